@@ -1,0 +1,33 @@
+#pragma once
+// The 207 message texts of the active language, shared by every part of the
+// loader. All entries are empty until a language has been activated; an
+// empty entry 149 therefore means "no language loaded yet".
+
+#include <array>
+#include <string>
+
+namespace vell {
+
+constexpr int kLoaderMessageCount = 207;
+
+// The messages the loader itself uses; the others are loaded but unused.
+enum TLoaderMessage : int {
+  MsgDirCreateFailed = 47,
+  MsgRestartFailed = 66,
+  MsgErrorCaption = 68,
+  MsgTooManyFilesInDir = 69,
+  MsgWin32ErrorFormat = 96,
+  MsgTempFileCreateFailed = 97,
+  MsgTempExecFailed = 98,
+  MsgAppTitle = 148,
+  MsgDataCorrupt = 149,
+  MsgStartupPrompt = 152,
+};
+
+// Written only by LoadLoaderMessages and ClearLoaderMessages.
+extern std::array<std::string, kLoaderMessageCount> LoaderMessages;
+
+// Shown when no message can be trusted; always English.
+extern const char kBuiltInCorruptText[];
+
+}  // namespace vell

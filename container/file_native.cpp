@@ -1,0 +1,8 @@
+#include "container/file.h"
+
+namespace vell {
+
+// Hosts other than Windows have no Win32 message tables.
+std::string SystemErrorText(uint32_t) { return {}; }
+
+}  // namespace vell

@@ -1,0 +1,2 @@
+/* A module that exists only for its resources. */
+int vell_resource_module_marker;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a fresh Debian machine: the
+# cross compiler, Wine, a display for message boxes, and liblzma built for
+# Windows. Idempotent and quiet when everything is already there.
+set -euo pipefail
+
+DEPS_DIR=${VELL_DEPS_DIR:-/var/cache/vell-deps}
+LZMA_PREFIX="$DEPS_DIR/lzma-i686-w64-mingw32"
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(
+  build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
+  g++-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32:i386 wine64
+  xvfb xdotool x11-utils locales
+  liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Japanese locale for the code page 932 tests under Wine.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
+  as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
+fi
+
+# liblzma for Windows: not packaged, so build it from Debian's own source
+# package with only the LZMA1 coders.
+if [ ! -f "$LZMA_PREFIX/lib/liblzma.a" ]; then
+  echo "setup: building liblzma for i686-w64-mingw32 into $LZMA_PREFIX"
+  src_list=/etc/apt/sources.list.d/vell-deb-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+    suite=$(awk '/^Suites:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+    : "${uri:=http://deb.debian.org/debian}" "${suite:=$(. /etc/os-release; echo "$VERSION_CODENAME")}"
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$uri" "$suite" | as_root tee "$src_list" >/dev/null
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  (cd "$work" && apt-get source -qq --download-only xz-utils >/dev/null 2>&1 || apt-get source -qq --download-only xz-utils)
+  orig=$(ls "$work"/xz-utils_*.orig.tar.* | head -n 1)
+  mkdir "$work/src"
+  tar -xf "$orig" -C "$work/src" --strip-components=1
+  (
+    cd "$work/src"
+    ./configure -q --host=i686-w64-mingw32 --prefix="$LZMA_PREFIX" \
+      --disable-shared --enable-static \
+      --enable-encoders=lzma1 --enable-decoders=lzma1 \
+      --disable-match-finders --enable-match-finders=hc3,hc4,bt2,bt3,bt4 \
+      --disable-checks --enable-checks=crc32 \
+      --enable-threads=no --disable-xz --disable-xzdec --disable-lzmadec \
+      --disable-lzmainfo --disable-lzma-links --disable-scripts --disable-doc \
+      --disable-nls --disable-rpath CC=i686-w64-mingw32-gcc-posix >/dev/null
+    make -s -j"$(nproc)" -C src/liblzma >/dev/null
+    make -s -C src/liblzma install >/dev/null
+  )
+  as_root mkdir -p "$DEPS_DIR"
+fi
+
+echo "setup: ready (liblzma for Windows in $LZMA_PREFIX)"

@@ -20,18 +20,30 @@ class TCompressedBlockReader {
   // `decompressorClass` is used only when the block is compressed.
   TCompressedBlockReader(TCustomFile& sourceFile, TDecompressorClass decompressorClass);
   // Moves the file to the first byte after the block, however much of the
-  // content was read (when the header was accepted).
+  // content was read (when the header was accepted). Never raises.
   ~TCompressedBlockReader();
   TCompressedBlockReader(const TCompressedBlockReader&) = delete;
   TCompressedBlockReader& operator=(const TCompressedBlockReader&) = delete;
 
-  // Delivers exactly `count` content bytes or raises.
+  // Delivers exactly `count` content bytes or raises; the decompressor's
+  // errors pass through unchanged.
   void Read(void* buffer, uint32_t count);
   // Copies up to `count` verified content bytes; fewer only at the end.
+  // Also the decompressor's read callback.
   int32_t ReadStored(void* buffer, int32_t count);
 
  private:
-  // (fields as the implementation needs them)
+  void FetchChunk();
+
+  std::unique_ptr<TCustomDecompressor> Decompressor;
+  TCustomFile& SourceFile;
+  // Unsigned, unlike a 32-bit signed count, so that a stored size of 2 GiB
+  // or more is read like any other rather than turning negative.
+  uint32_t StoredBytesLeft = 0;
+  bool Ready = false;
+  uint32_t ChunkNext = 0;
+  uint32_t ChunkAvail = 0;
+  uint8_t ChunkBuffer[kBlockChunkSize];
 };
 
 }  // namespace vell

@@ -14,6 +14,9 @@ std::string EncodeLZMA1Stream(std::string_view content, const TLzmaEncoderOption
   lzma_options_lzma lzma;
   if (lzma_lzma_preset(&lzma, options.Preset)) throw std::runtime_error("bad LZMA preset");
   lzma.dict_size = options.DictionarySize;
+  lzma.lc = options.Lc;
+  lzma.lp = options.Lp;
+  lzma.pb = options.Pb;
   const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
 
   std::string out(5, '\0');

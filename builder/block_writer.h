@@ -11,6 +11,11 @@ namespace vell {
 struct TLzmaEncoderOptions {
   uint32_t Preset = 6;                 // liblzma preset level 0-9
   uint32_t DictionarySize = 1u << 21;  // 2 MiB
+  // Literal context and position bits, position bits; every preset uses
+  // 3, 0, 2 (properties byte 0x5D).
+  uint32_t Lc = 3;
+  uint32_t Lp = 0;
+  uint32_t Pb = 2;
 };
 
 // The 5 properties bytes followed by liblzma's raw LZMA1 stream.

@@ -66,8 +66,8 @@ void TLZMA1SmallDecompressor::ReadProperties() {
   options.lp = lp;
   options.pb = pb;
   const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  // liblzma supports only lc + lp <= 4 and answers LZMA_OPTIONS_ERROR
-  // for the rest of the valid properties bytes.
+  // liblzma supports only lc + lp <= 4; for the rest of the valid
+  // properties bytes its raw decoder answers LZMA_PROG_ERROR.
   const lzma_ret result = lzma_raw_decoder(&DecoderState, filters);
   if (result != LZMA_OK) RaiseDecoderResult(result);
   DecoderState.next_in = InputBuffer;

@@ -16,12 +16,12 @@ constexpr uint32_t kLZMA1MaxDictionarySize = 64u << 20;
 constexpr int32_t kLZMA1InputBufferSize = 65536;
 
 // What liblzma may hold beyond the work area a stream's properties call
-// for: its literal probabilities are sized for lc+lp = 4 whatever the
-// stream uses (up to 23 KiB more than the work area counts), its LZ layer
-// keeps a 4 KiB staging buffer and rounds the dictionary up to at least
-// 4096 bytes and to a multiple of 16, and its coder structures take a few
-// hundred bytes. That is at most about 33 KiB; 64 KiB leaves room for
-// other liblzma versions.
+// for: its literal probabilities are sized for lc + lp = 4 whatever the
+// stream uses (up to 23040 bytes more than the work area counts), its LZ
+// layer keeps a 4 KiB staging buffer and rounds the dictionary up to at
+// least 4096 bytes and to a multiple of 16, and its coder structures take
+// a few hundred bytes: at most 31.6 KiB with liblzma 5.4 (lc 0, lp 0,
+// dictionary 1). 64 KiB leaves room for other liblzma versions.
 constexpr uint32_t kLZMA1LibraryAllowance = 64u << 10;
 
 // Probabilities (16-bit each) plus dictionary, as a stream's properties

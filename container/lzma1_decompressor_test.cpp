@@ -1,0 +1,265 @@
+#include "container/lzma1_decompressor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "builder/block_writer.h"
+#include "container/block_reader.h"
+#include "container/memory_file.h"
+
+namespace vell {
+namespace {
+
+std::string Pattern(size_t size, uint32_t seed = 1) {
+  std::string s(size, '\0');
+  for (auto& c : s) {
+    seed = seed * 1103515245 + 12345;
+    c = char(seed >> 16);
+  }
+  return s;
+}
+
+// Text-like content that compresses well but has matches at all distances.
+std::string Text(size_t size, uint32_t seed = 1) {
+  std::string s;
+  for (uint32_t i = 0; s.size() < size; ++i) {
+    seed = seed * 1103515245 + 12345;
+    s += "word" + std::to_string(seed >> 26) + (i % 7 ? " " : ".\n");
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string CorruptMessage(int number) {
+  return "lzmadecompsmall: Compressed data is corrupted (" + std::to_string(number) + ")";
+}
+
+std::string Outcome(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "ok";
+}
+
+// The read callback over bytes in memory; records each request's count.
+// Switching `Data` and `Pos` between streams stands in for a new block.
+struct TSource {
+  std::string Data;
+  size_t Pos = 0;
+  std::vector<int32_t> Requests;
+
+  TReadCallback Callback() {
+    return [this](void* buffer, int32_t count) {
+      Requests.push_back(count);
+      const size_t n = std::min(size_t(count), Data.size() - Pos);
+      std::memcpy(buffer, Data.data() + Pos, n);
+      Pos += n;
+      return int32_t(n);
+    };
+  }
+};
+
+std::string WithProperties(std::string stream, uint8_t properties, uint32_t dictionarySize) {
+  stream[0] = char(properties);
+  PutU32LE(&stream[1], dictionarySize);
+  return stream;
+}
+
+TEST(LZMA1SmallDecompressor, PropertiesLimitsAndWorkArea) {
+  const std::string content = Text(3000);
+  const std::string stream = EncodeLZMA1Stream(content);
+  ASSERT_EQ(uint8_t(stream[0]), 0x5D);
+  ASSERT_EQ(GetU32LE(&stream[1]), 2097152u);
+  const uint32_t probabilities0x5D = 2 * (1846 + 768 * 8);
+  struct Case {
+    uint8_t properties;
+    uint32_t dictionarySize;
+    std::string outcome;
+    uint32_t workAreaSize;
+  } cases[] = {
+      {0x5D, 2097152, "ok", 2113132},
+      {0x5D, 0, "ok", probabilities0x5D + 1},
+      {0x5D, 67108864, "ok", probabilities0x5D + 67108864},
+      {0x5D, 67108865, CorruptMessage(7), 0},
+      {0x5D, 0xFFFFFFFF, CorruptMessage(7), 0},
+      {225, 2097152, CorruptMessage(3), 0},
+      {255, 67108865, CorruptMessage(3), 0},
+      // Valid properties that liblzma does not support (lc + lp > 4): its
+      // raw decoder answers LZMA_PROG_ERROR, 11, an internal error here.
+      // Byte 224 is the largest: lc 8, lp 4, pb 4.
+      {224, 67108864, "lzmadecompsmall: LzmaDecode failed (11)", 2 * (1846 + 768 * 4096) + 67108864},
+      {1 * 9 + 4, 4096, "lzmadecompsmall: LzmaDecode failed (11)", 2 * (1846 + 768 * 32) + 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.properties));
+    SCOPED_TRACE(c.dictionarySize);
+    TSource source{WithProperties(stream, c.properties, c.dictionarySize)};
+    TLZMA1SmallDecompressor decompressor(source.Callback());
+    std::string out(content.size(), '?');
+    EXPECT_EQ(Outcome([&] { decompressor.Decompress(&out[0], int32_t(out.size())); }), c.outcome);
+    EXPECT_EQ(decompressor.WorkAreaSize(), c.workAreaSize);
+    if (c.outcome == "ok") {
+      EXPECT_TRUE(out == content);
+      // The dictionary really is liblzma's memory under the budget.
+      EXPECT_GE(decompressor.LibraryMemoryInUse(), c.workAreaSize - probabilities0x5D);
+    } else if (c.workAreaSize == 0) {
+      EXPECT_EQ(decompressor.LibraryMemoryInUse(), 0u) << "memory taken before the limits";
+    }
+  }
+}
+
+TEST(LZMA1SmallDecompressor, ShortPropertiesThroughTheBlockReader) {
+  for (const std::string& content : {std::string(), std::string("\x5D\0\0\x20", 4)}) {
+    TMemoryFile file(WrapBlock(content, true));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    char byte;
+    EXPECT_EQ(Outcome([&] { reader.Read(&byte, 1); }), CorruptMessage(1)) << content.size();
+  }
+}
+
+// liblzma's raw encoder ends its stream with an end marker: asking for
+// more than the content then gives 6, while a stream whose data simply
+// stops, or is not LZMA1 data at all, gives 5.
+TEST(LZMA1SmallDecompressor, EndMarkerVersusDataThatStops) {
+  const std::string content = Text(20000);
+  const std::string stream = EncodeLZMA1Stream(content);
+  std::string out(content.size() + 1, '?');
+  char byte;
+  {
+    TMemoryFile file(WrapBlock(stream, true));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    reader.Read(&out[0], uint32_t(content.size()));
+    EXPECT_EQ(out.substr(0, content.size()), content);
+    EXPECT_EQ(Outcome([&] { reader.Read(&byte, 1); }), CorruptMessage(6));
+    EXPECT_EQ(Outcome([&] { reader.Read(&byte, 1); }), CorruptMessage(6));
+    EXPECT_EQ(Outcome([&] { reader.Read(&byte, 0); }), "ok");
+  }
+  {
+    TMemoryFile file(WrapBlock(stream, true));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(out.size())); }), CorruptMessage(6));
+  }
+  {
+    TMemoryFile file(WrapBlock(stream.substr(0, stream.size() / 2), true));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(content.size())); }), CorruptMessage(5));
+  }
+  {
+    TMemoryFile file(WrapBlock(stream.substr(0, 5) + Pattern(5000), true));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(content.size())); }), CorruptMessage(5));
+  }
+}
+
+TEST(LZMA1SmallDecompressor, PullsInputIn64KiBRequests) {
+  const std::string content = Pattern(300000);  // incompressible: ~300 KB of input
+  TSource source{EncodeLZMA1Stream(content)};
+  TLZMA1SmallDecompressor decompressor(source.Callback());
+  std::string out(content.size(), '?');
+  for (size_t pos = 0; pos < out.size(); pos += 70001)
+    decompressor.Decompress(&out[pos], int32_t(std::min<size_t>(70001, out.size() - pos)));
+  EXPECT_TRUE(out == content);
+  ASSERT_GE(source.Requests.size(), 6u);
+  EXPECT_EQ(source.Requests[0], 5);
+  for (size_t i = 1; i < source.Requests.size(); ++i) EXPECT_EQ(source.Requests[i], 65536) << i;
+}
+
+TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
+  const std::string contentA = Text(50000, 3);
+  const std::string contentB = Text(40000, 4);
+  TLzmaEncoderOptions optionsB;
+  optionsB.DictionarySize = 65536;
+  optionsB.Lc = 0;
+  optionsB.Lp = 2;
+  optionsB.Pb = 1;
+  TSource source{EncodeLZMA1Stream(contentA)};
+  TLZMA1SmallDecompressor decompressor(source.Callback());
+
+  std::string out(contentA.size(), '?');
+  decompressor.Decompress(&out[0], int32_t(out.size()));
+  EXPECT_TRUE(out == contentA);
+  EXPECT_EQ(decompressor.WorkAreaSize(), 2113132u);
+  char byte;
+  EXPECT_EQ(Outcome([&] { decompressor.Decompress(&byte, 1); }), CorruptMessage(6));
+
+  decompressor.Restart();
+  source.Data = EncodeLZMA1Stream(contentB, optionsB);
+  source.Pos = 0;
+  out.assign(contentB.size(), '?');
+  decompressor.Decompress(&out[0], int32_t(out.size()));
+  EXPECT_TRUE(out == contentB);
+  EXPECT_EQ(decompressor.WorkAreaSize(), 2 * (1846 + 768 * 4) + 65536u);
+  // The 2 MiB dictionary of the first stream was given back.
+  EXPECT_LT(decompressor.LibraryMemoryInUse(), 65536u + kLZMA1LibraryAllowance);
+
+  // Restart in the middle of a stream drops its buffered input.
+  decompressor.Restart();
+  source.Data = EncodeLZMA1Stream(contentA);
+  source.Pos = 0;
+  decompressor.Decompress(&byte, 1);
+  decompressor.Restart();
+  source.Data = EncodeLZMA1Stream(contentB, optionsB);
+  source.Pos = 0;
+  decompressor.Decompress(&out[0], int32_t(out.size()));
+  EXPECT_TRUE(out == contentB);
+}
+
+// The budget is the work area plus kLZMA1LibraryAllowance. liblzma sizes
+// some of its state for lc + lp = 4 whatever the stream says, so the
+// smallest work areas leave it the least room.
+TEST(LZMA1SmallDecompressor, BudgetHoldsForEverySupportedLcLp) {
+  const std::string content = Text(30000, 5);
+  struct Case {
+    uint32_t lc, lp, pb, dictionarySize;
+  } cases[] = {{0, 0, 0, 4096}, {3, 0, 2, 1u << 20}, {4, 0, 0, 65536}, {0, 4, 4, 4096}, {1, 3, 1, 8192}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lc << "/" << c.lp << "/" << c.pb);
+    TLzmaEncoderOptions options;
+    options.Lc = c.lc;
+    options.Lp = c.lp;
+    options.Pb = c.pb;
+    options.DictionarySize = c.dictionarySize;
+    const std::string stream = EncodeLZMA1Stream(content, options);
+    std::string out(content.size(), '?');
+
+    TSource source{stream};
+    TLZMA1SmallDecompressor decompressor(source.Callback());
+    decompressor.Decompress(&out[0], int32_t(out.size()));
+    EXPECT_TRUE(out == content);
+
+    // Without the allowance liblzma's fixed-size state does not fit.
+    TSource tightSource{stream};
+    TLZMA1SmallDecompressor tight(tightSource.Callback(), 0);
+    EXPECT_EQ(Outcome([&] { tight.Decompress(&out[0], int32_t(out.size())); }), "Out of memory");
+  }
+}
+
+TEST(BudgetAllocator, RefusesBeyondTheBudget) {
+  TBudgetAllocator allocator;
+  allocator.SetBudget(100);
+  void* a = allocator.Alloc(60);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(allocator.Alloc(41), nullptr);
+  void* b = allocator.Alloc(40);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(allocator.InUse(), 100u);
+  allocator.Free(a);
+  EXPECT_EQ(allocator.InUse(), 40u);
+  EXPECT_EQ(allocator.Peak(), 100u);
+  EXPECT_EQ(allocator.Alloc(SIZE_MAX), nullptr);
+  allocator.SetBudget(10);  // below what is held: nothing more, frees still fine
+  EXPECT_EQ(allocator.Alloc(1), nullptr);
+  allocator.Free(b);
+  EXPECT_EQ(allocator.InUse(), 0u);
+  allocator.Free(nullptr);
+}
+
+}  // namespace
+}  // namespace vell

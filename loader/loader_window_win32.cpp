@@ -1,0 +1,66 @@
+#include "loader/loader_window_win32.h"
+
+#include "base/loader_messages.h"
+#include "setupdata/platform_win32.h"
+
+namespace vell {
+
+HWND LoaderWindow = nullptr;
+WNDPROC OldWindowProc = nullptr;
+bool RestartRequested = false;
+int32_t RequestedLanguageIndex = -1;
+
+void CreateLoaderWindow(HINSTANCE instance) {
+  // No WS_VISIBLE: the window is never shown; it exists to have a handle.
+  LoaderWindow = CreateWindowExA(0, "STATIC", "VellSetupLdrWindow", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                 instance, nullptr);
+  OldWindowProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(LoaderWindow, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&LoaderWindowProc))));
+}
+
+LRESULT CALLBACK LoaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // While the engine runs, ending the session would kill it halfway.
+  if (message == WM_QUERYENDSESSION) return 0;
+  if (message == LoaderRequestMessage) {
+    // Requests only take effect once the engine has ended.
+    if (wParam == lrRestart) {
+      RestartRequested = true;
+    } else if (wParam == lrLanguage) {
+      RequestedLanguageIndex = int32_t(lParam);
+    }
+    return 0;
+  }
+  return CallWindowProcA(OldWindowProc, window, message, wParam, lParam);
+}
+
+const TRestartApi SystemRestartApi = {&::OpenProcessToken, &::LookupPrivilegeValueA,
+                                      &::AdjustTokenPrivileges, &::CloseHandle, &::ExitWindowsEx};
+
+bool RestartWindows(const TRestartApi& api, bool ntPlatform) {
+  if (ntPlatform) {
+    HANDLE token;
+    if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+      return false;
+    }
+    TOKEN_PRIVILEGES privileges = {};
+    api.LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    api.AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    // AdjustTokenPrivileges succeeds also when it could not enable the
+    // privilege; only the last error (1300) tells.
+    const DWORD error = GetLastError();
+    api.CloseHandle(token);
+    if (error != ERROR_SUCCESS) return false;
+  }
+  return api.ExitWindowsEx(EWX_REBOOT, 0) != 0;
+}
+
+bool RestartWindows() { return RestartWindows(SystemRestartApi, IsNtPlatform()); }
+
+void ShowRestartFailedBox() {
+  MessageBoxA(nullptr, LoaderMessages[MsgRestartFailed].c_str(), LoaderMessages[MsgErrorCaption].c_str(),
+              MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+}
+
+}  // namespace vell

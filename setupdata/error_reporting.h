@@ -8,10 +8,11 @@
 
 namespace vell {
 
-// The text shown for an exception: an Exception's message with a final
-// period when its last character is above '.', the class name of any other
-// object, "[ExceptObject=nil]" for none.
-std::string CurrentExceptionText(std::exception_ptr exception);
+// The text shown for an exception (by default the one being handled): an
+// Exception's message with a final period when its last character is
+// above '.', "Out of memory." for a failed allocation, the class name of
+// any other object, "[ExceptObject=nil]" for none.
+std::string CurrentExceptionText(std::exception_ptr exception = std::current_exception());
 
 // Raises an Exception with message 96 built from `failureText`, the code in
 // signed decimal and SystemErrorText of the code.
@@ -22,8 +23,10 @@ std::string CurrentExceptionText(std::exception_ptr exception);
 // the failure text is message `messageNumber` as stored.
 [[noreturn]] void RaiseWin32Failure(int messageNumber);
 
-// Shows the exception being handled in an error box (none for EAbort).
-void ReportFatalException(std::exception_ptr exception);
+// Shows the exception (by default the one being handled) in an error box
+// captioned with message 68, or the system's caption when that is empty.
+// An EAbort shows nothing.
+void ReportFatalException(std::exception_ptr exception = std::current_exception());
 #endif
 
 }  // namespace vell

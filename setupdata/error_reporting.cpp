@@ -1,0 +1,50 @@
+#include "setupdata/error_reporting.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <new>
+#include <typeinfo>
+
+#include "base/exceptions.h"
+#include "container/file.h"
+#include "setupdata/messages.h"
+#include "sysutil/paths.h"
+
+namespace vell {
+namespace {
+
+// The readable name of the type of the exception being handled.
+std::string HandledClassName() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "[ExceptObject=nil]";
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
+  std::free(demangled);
+  return name;
+}
+
+}  // namespace
+
+std::string CurrentExceptionText(std::exception_ptr exception) {
+  if (!exception) return "[ExceptObject=nil]";
+  try {
+    std::rethrow_exception(exception);
+  } catch (const Exception& e) {
+    return AppendFullStop(e.message());
+  } catch (const std::bad_alloc&) {
+    // The run-time library's allocation failure is the loader's EOutOfMemory.
+    return AppendFullStop(EOutOfMemory().message());
+  } catch (...) {
+    return HandledClassName();
+  }
+}
+
+void RaiseWin32Failure(const std::string& failureText, uint32_t errorCode) {
+  throw Exception(FormatLoaderMessage(
+      MsgWin32ErrorFormat,
+      {failureText, std::to_string(int32_t(errorCode)), SystemErrorText(errorCode)}));
+}
+
+}  // namespace vell

@@ -1,0 +1,77 @@
+#include "setupdata/error_reporting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include "base/exceptions.h"
+#include "base/loader_messages.h"
+#include "container/file.h"
+#include "container/offset_table.h"
+#include "setupdata/messages.h"
+
+namespace vell {
+namespace {
+
+struct TOddObject {};
+
+// Restores every message when a test that sets some ends.
+class ErrorTextTest : public ::testing::Test {
+ protected:
+  ~ErrorTextTest() override { LoaderMessages = Saved; }
+  std::array<std::string, kLoaderMessageCount> Saved = LoaderMessages;
+};
+
+std::string TextOf(const std::function<void()>& raise) {
+  try {
+    raise();
+  } catch (...) {
+    return CurrentExceptionText();
+  }
+  return "(nothing raised)";
+}
+
+TEST_F(ErrorTextTest, TextOfEachKindOfException) {
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[] { throw Exception("Access is denied"); }, "Access is denied."},
+      {[] { throw Exception("Continue?"); }, "Continue?."},
+      {[] { throw Exception("Stop!"); }, "Stop!"},
+      {[] { throw Exception(""); }, ""},
+      {[] { throw EOutOfMemory(); }, "Out of memory."},
+      {[] { throw std::bad_alloc(); }, "Out of memory."},
+      {[] { throw EFileError("The handle is invalid", 6); }, "The handle is invalid."},
+      {[] { throw ECompressInternalError("lzma: 5"); }, "lzma: 5."},
+      {[] { throw std::runtime_error("boom"); }, "std::runtime_error"},
+      {[] { throw 42; }, "int"},
+      {[] { throw TOddObject(); }, "vell::(anonymous namespace)::TOddObject"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextOf(c.first), c.second);
+  EXPECT_EQ(CurrentExceptionText(nullptr), "[ExceptObject=nil]");
+  EXPECT_EQ(CurrentExceptionText(), "[ExceptObject=nil]");  // outside any handler
+}
+
+TEST_F(ErrorTextTest, Win32FailureText) {
+  LoaderMessages[MsgWin32ErrorFormat] = "%1.\r\n\r\nError %2: %3";
+  const std::string failure = "Unable to execute file in the temporary directory. Setup aborted";
+  // The system's text (none on hosts) ends in a letter and gets its period
+  // back; without one the blank after the colon ends the text.
+  const std::string system = SystemErrorText(2);
+  EXPECT_EQ(TextOf([&] { RaiseWin32Failure(failure, 2); }),
+            failure + ".\r\n\r\nError 2: " + system + (system.empty() ? "" : "."));
+  // Codes from 0x80000000 on are written signed.
+  EXPECT_EQ(TextOf([] { RaiseWin32Failure("x", 0x8007000E); }).substr(0, 25),
+            "x.\r\n\r\nError -2147024882: ");
+}
+
+TEST_F(ErrorTextTest, CorruptionSpeaksTheActiveLanguage) {
+  EXPECT_EQ(TextOf(RaiseDataCorrupt), kBuiltInCorruptText);
+  LoaderMessages[MsgDataCorrupt] = "Die Setup-Dateien sind besch\xE4" "digt";
+  EXPECT_EQ(TextOf(RaiseDataCorrupt), "Die Setup-Dateien sind besch\xE4" "digt.");
+  // Message data that fails its checks can trust no message.
+  EXPECT_EQ(TextOf(RaiseMessagesCorrupt), kBuiltInCorruptText);
+}
+
+}  // namespace
+}  // namespace vell

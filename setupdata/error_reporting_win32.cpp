@@ -1,0 +1,38 @@
+#include <windows.h>
+
+#include "base/exceptions.h"
+#include "base/loader_messages.h"
+#include "setupdata/error_reporting.h"
+
+namespace vell {
+
+void RaiseWin32Failure(int messageNumber) {
+  const DWORD code = GetLastError();
+  RaiseWin32Failure(LoaderMessages[size_t(messageNumber)], code);
+}
+
+namespace {
+
+bool IsAbort(std::exception_ptr exception) {
+  if (!exception) return false;
+  try {
+    std::rethrow_exception(exception);
+  } catch (const EAbort&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void ReportFatalException(std::exception_ptr exception) {
+  if (IsAbort(exception)) return;
+  const std::string text = CurrentExceptionText(exception);
+  const std::string& caption = LoaderMessages[MsgErrorCaption];
+  // A null caption lets the system show its own default one.
+  MessageBoxA(nullptr, text.c_str(), caption.empty() ? nullptr : caption.c_str(),
+              MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vell

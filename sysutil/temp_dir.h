@@ -1,0 +1,57 @@
+#pragma once
+// The loader's own temporary directory: "kq-" + five base-32 digits +
+// ".tmp" in the user's temporary directory, the digits chosen from a
+// pseudo-random start value.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vell {
+
+// State of the pseudo-random generator; 0 at start, set from the clock
+// once before the directory is made. Nothing else draws from it.
+extern uint32_t RandomSeed;
+
+struct TTimeOfDay {
+  uint16_t Hour, Minute, Second, Milliseconds;
+};
+
+// Sets RandomSeed to the milliseconds since midnight of `clock`'s time.
+void SeedRandomFromClock(const std::function<TTimeOfDay()>& clock);
+// Advances RandomSeed and returns a number below `range`: the upper 32
+// bits of the new seed times `range`.
+uint32_t RandomBelow(uint32_t range);
+
+// The low 25 bits of `number` as five digits of "0-9A-V", most significant
+// first.
+std::string Base32Digits(uint32_t number);
+
+// A path "<directory>\kq-XXXXX<extension>" for which `exists` answers
+// false, trying the names after a random start value in turn. Raises
+// Exception with message 69 when every other name is taken, after
+// 2^25 - 1 tests.
+std::string FindFreeName(const std::string& directory, const std::string& extension,
+                         const std::function<bool(const std::string&)>& exists);
+
+#ifdef _WIN32
+// The value of an environment variable; empty when missing or empty.
+std::string ReadEnvVar(const char* name);
+std::string WindowsDirPath();
+// The first of TMP, TEMP and (on NT only) USERPROFILE that names an
+// existing directory, else the Windows directory; made full, with a
+// trailing backslash.
+std::string TempBasePath(bool ntPlatform);
+std::string TempBasePath();
+// From GetSystemTime, in UTC.
+void SeedRandomFromClock();
+std::string FindFreeName(const std::string& directory, const std::string& extension);
+// Creates a fresh directory and returns its path, without a trailing
+// separator. A name taken by another process in the meantime leads to a
+// new search; any other failure raises the Win32 failure with message 47.
+// `exists` replaces the existence test of the name search.
+std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists);
+std::string MakeTempDirectory();
+#endif
+
+}  // namespace vell

@@ -1,0 +1,58 @@
+#include <windows.h>
+
+#include "setupdata/language.h"
+#include "setupdata/platform_win32.h"
+#include "setupdata/registry_win32.h"
+
+namespace vell {
+
+namespace {
+
+// Owns an open registry key.
+class TRegKey {
+ public:
+  explicit TRegKey(HKEY key) : Key(key) {}
+  TRegKey(const TRegKey&) = delete;
+  TRegKey& operator=(const TRegKey&) = delete;
+  ~TRegKey() { RegCloseKey(Key); }
+  const HKEY Key;
+};
+
+std::string RegistryLocaleText(HKEY rootKey, const char* subKey, const char* valueName) {
+  std::string text;
+  HKEY opened = nullptr;
+  if (OpenRegKey(rootKey, subKey, opened) != ERROR_SUCCESS) return text;
+  const TRegKey key(opened);
+  QueryRegString(key.Key, valueName, text);
+  return text;
+}
+
+}  // namespace
+
+uint32_t DetectUILanguage() {
+  using TGetUILanguage = LANGID(WINAPI*)();
+  // Looked up by name: systems before Windows 2000 lack it.
+  const auto getUILanguage = reinterpret_cast<TGetUILanguage>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetUserDefaultUILanguage")));
+  if (getUILanguage) return getUILanguage();
+  return RegistryUILanguage(IsNtPlatform());
+}
+
+uint32_t RegistryUILanguage(bool ntPlatform) {
+  const std::string text =
+      ntPlatform ? RegistryLocaleText(HKEY_USERS, ".DEFAULT\\Control Panel\\International", "Locale")
+                 : RegistryLocaleText(HKEY_CURRENT_USER, "Control Panel\\Desktop\\ResourceLocale", "");
+  return ParseHexLanguageText(text);
+}
+
+TLanguageEnvironment SystemLanguageEnvironment() {
+  return {[] { return DetectUILanguage(); }, [] { return uint32_t(GetUserDefaultLangID()); },
+          [] { return uint32_t(GetACP()); }};
+}
+
+void SelectStartupLanguage(const std::string& langOptionValue) {
+  ActivateLanguage(ChooseLanguageEntry(&EnumLanguageEntry, SetupHeader.LangDetectMode(), langOptionValue,
+                                       SystemLanguageEnvironment()));
+}
+
+}  // namespace vell

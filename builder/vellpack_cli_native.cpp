@@ -1,0 +1,200 @@
+#include "builder/vellpack_cli.h"
+
+#include <ostream>
+#include <stdexcept>
+
+#include "builder/build_command.h"
+#include "builder/build_error.h"
+#include "builder/file_io.h"
+#include "builder/setup_inspector.h"
+
+namespace vell {
+namespace {
+
+constexpr char kMainHelp[] =
+    "Usage: vellpack COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  build    make a setup executable from the loader, a setup engine and languages\n"
+    "  inspect  check a setup executable the way the loader will\n"
+    "\n"
+    "'vellpack COMMAND --help' describes a command.\n";
+
+constexpr char kBuildHelp[] =
+    "Usage: vellpack build --loader FILE --engine FILE --title TEXT --language FILE\n"
+    "                      [--language FILE]... [OPTIONS] --output FILE\n"
+    "\n"
+    "Makes a setup executable: the loader with its offset table filled in, the\n"
+    "file data, the setup header and languages (block 1), block 2 and the setup\n"
+    "engine. The same inputs always give the same bytes. The output is written\n"
+    "to a new file beside it and renamed into place, so a failed build leaves\n"
+    "nothing behind.\n"
+    "\n"
+    "Options:\n"
+    "  --loader FILE            the loader executable (loader.exe as built)\n"
+    "  --engine FILE            the setup engine, a 32-bit Windows executable\n"
+    "  --title TEXT             what is installed; the startup prompt's %1 (UTF-8)\n"
+    "  --title-code-page N      code page the title is stored in: 0 (ASCII only,\n"
+    "                           the default) or 1252\n"
+    "  --language FILE          a language file (see builder/languages/README.md);\n"
+    "                           give one per language, in order of preference\n"
+    "  --startup-prompt on|off  ask the user before the setup starts (default on)\n"
+    "  --lang-detect MODE       how the loader picks the default language: ui (the\n"
+    "                           user-interface language, default), locale (the\n"
+    "                           user locale) or none (the first language); or 0, 1, 2\n"
+    "  --file-data FILE         contents of the file data region (default empty)\n"
+    "  --block2 FILE            uncompressed contents of block 2 (default empty)\n"
+    "  --output FILE, -o FILE   the setup executable to write\n"
+    "  --help                   show this text\n"
+    "\n"
+    "Exit status: 0 when written, 1 on bad input, 2 on a usage error.\n";
+
+constexpr char kInspectHelp[] =
+    "Usage: vellpack inspect FILE\n"
+    "\n"
+    "Checks a setup executable with the loader's own code and reports the offset\n"
+    "table, the container checks in the loader's order (version, table CRC, file\n"
+    "size, signature) with the offset of the first failure, the setup header and\n"
+    "language entries, each language's message data, and the engine block with\n"
+    "its CRC-32 before and after the call addresses are restored.\n"
+    "\n"
+    "Exit status: 0 when the loader accepts the file whichever language it\n"
+    "chooses, 1 when it would reject it (or the file cannot be read), 2 on a\n"
+    "usage error.\n";
+
+class EUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Walks the arguments; options take their value as the next argument or
+// after "=".
+class TArgs {
+ public:
+  explicit TArgs(const std::vector<std::string>& args) : Args(args) {}
+
+  bool Done() const { return Next >= Args.size(); }
+  const std::string& Peek() const { return Args[Next]; }
+  // True when the current argument is `name`; `value` receives its value.
+  bool Take(const std::string& name, std::string& value) {
+    const std::string& a = Args[Next];
+    if (a == name) {
+      if (Next + 1 >= Args.size()) throw EUsageError(name + " needs a value");
+      value = Args[Next + 1];
+      Next += 2;
+      return true;
+    }
+    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+      value = a.substr(name.size() + 1);
+      ++Next;
+      return true;
+    }
+    return false;
+  }
+  bool TakeFlag(const std::string& name) {
+    if (Args[Next] != name) return false;
+    ++Next;
+    return true;
+  }
+  std::string TakePositional() { return Args[Next++]; }
+
+ private:
+  const std::vector<std::string>& Args;
+  size_t Next = 1;  // after the command
+};
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
+uint8_t ParseLangDetect(const std::string& v) {
+  if (v == "ui" || v == "0") return 0;
+  if (v == "locale" || v == "1") return 1;
+  if (v == "none" || v == "2") return 2;
+  throw EUsageError("--lang-detect takes ui, locale or none (or 0, 1, 2), not \"" + v + "\"");
+}
+
+uint32_t ParseCodePage(const std::string& v) {
+  if (v == "0") return 0;
+  if (v == "1252") return 1252;
+  throw EUsageError("--title-code-page takes 0 or 1252, not \"" + v + "\"");
+}
+
+int Build(const std::vector<std::string>& args, std::ostream& out) {
+  TBuildCommand c;
+  TArgs a(args);
+  std::string v;
+  while (!a.Done()) {
+    if (IsHelp(a.Peek())) {
+      out << kBuildHelp;
+      return kExitOk;
+    }
+    if (a.Take("--loader", c.LoaderPath) || a.Take("--engine", c.EnginePath) || a.Take("--title", c.Title) ||
+        a.Take("--output", c.OutputPath) || a.Take("-o", c.OutputPath) || a.Take("--file-data", c.FileDataPath) ||
+        a.Take("--block2", c.Block2Path))
+      continue;
+    if (a.Take("--language", v)) {
+      c.LanguagePaths.push_back(v);
+    } else if (a.Take("--title-code-page", v)) {
+      c.TitleCodePage = ParseCodePage(v);
+    } else if (a.Take("--lang-detect", v)) {
+      c.LangDetectMode = ParseLangDetect(v);
+    } else if (a.Take("--startup-prompt", v)) {
+      if (v != "on" && v != "off") throw EUsageError("--startup-prompt takes on or off, not \"" + v + "\"");
+      c.StartupPrompt = v == "on";
+    } else {
+      throw EUsageError("unknown argument \"" + a.Peek() + "\"");
+    }
+  }
+  const std::pair<const std::string*, const char*> required[] = {
+      {&c.LoaderPath, "--loader"}, {&c.EnginePath, "--engine"}, {&c.Title, "--title"}, {&c.OutputPath, "--output"}};
+  for (const auto& r : required)
+    if (r.first->empty()) throw EUsageError(std::string(r.second) + " is required");
+  if (c.LanguagePaths.empty()) throw EUsageError("--language is required, once per language");
+  RunBuildCommand(c, out);
+  return kExitOk;
+}
+
+int Inspect(const std::vector<std::string>& args, std::ostream& out) {
+  TArgs a(args);
+  std::string path;
+  while (!a.Done()) {
+    if (IsHelp(a.Peek())) {
+      out << kInspectHelp;
+      return kExitOk;
+    }
+    if (a.Peek().size() > 1 && a.Peek()[0] == '-') throw EUsageError("unknown option \"" + a.Peek() + "\"");
+    if (!path.empty()) throw EUsageError("inspect takes one file");
+    path = a.TakePositional();
+  }
+  if (path.empty()) throw EUsageError("inspect needs a file");
+  const std::string bytes = ReadInputFile(path, "setup executable");
+  const TInspectReport report = InspectSetup(bytes);
+  out << "file: " << path << "\n" << report.Text;
+  return report.Accepted() ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string command = args.empty() ? "" : args[0];
+  try {
+    if (command == "build") return Build(args, out);
+    if (command == "inspect") return Inspect(args, out);
+    if (IsHelp(command)) {
+      out << kMainHelp;
+      return kExitOk;
+    }
+    throw EUsageError(command.empty() ? "no command given" : "unknown command \"" + command + "\"");
+  } catch (const EUsageError& e) {
+    err << "vellpack: " << e.what() << "\n";
+    if (command == "build" || command == "inspect")
+      err << "Try 'vellpack " << command << " --help'.\n";
+    else
+      err << kMainHelp;
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    err << "vellpack: " << e.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace vell

@@ -19,6 +19,14 @@ endif()
 
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/fuzz/*_fuzz.cpp)
 if(VELL_FUZZ AND NOT WIN32)
+  # The libraries need the coverage instrumentation too, or libFuzzer is
+  # guided by the target's own few lines only.
+  foreach(lib IN LISTS vell_all_libs)
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    endif()
+  endforeach()
   foreach(src IN LISTS fuzz_sources)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})

@@ -83,19 +83,20 @@ void ReadSetupRecords(TRecordSource& source, TSetupInfoHeader& header, std::vect
                    TSetupInfoHeader::kSecondGroupCount);
   const int32_t count = header.LanguageCount();
   if (count < 0) throw ECompressDataError(kRecordCorruptText);
-  // An array whose size does not fit 32 bits could never be held by the
-  // loader; refuse it before trying.
-  if (uint64_t(count) * sizeof(TSetupLanguageEntry) > 0xFFFFFFFFu) throw EOutOfMemory();
   entries.clear();
-  try {
-    entries.resize(size_t(count));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  } catch (const std::length_error&) {
-    throw EOutOfMemory();
-  }
-  for (auto& entry : entries) {
-    ReadLoaderRecord(source, entry, TSetupLanguageEntry::kDeclaredSize, TSetupLanguageEntry::kFirstGroupCount,
+  // Entries are added as they are read, not all allocated up front: every
+  // entry takes at least 65 bytes of the block, so a damaged count ends in
+  // the reader's error when the data runs out, long before the array could
+  // outgrow memory.
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      entries.emplace_back();
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    } catch (const std::length_error&) {
+      throw EOutOfMemory();
+    }
+    ReadLoaderRecord(source, entries.back(), TSetupLanguageEntry::kDeclaredSize, TSetupLanguageEntry::kFirstGroupCount,
                      TSetupLanguageEntry::kSecondGroupCount);
   }
 }

@@ -89,10 +89,10 @@ inline void ReadLoaderRecord(TCompressedBlockReader& reader, TLoaderRecord& reco
   ReadLoaderRecord(source, record, declaredSize, firstGroupCount, secondGroupCount);
 }
 
-// Reads the header, then allocates header.LanguageCount() empty entries and
-// reads them in order. A negative count raises ECompressDataError, a count
-// whose array cannot be held EOutOfMemory. The rest of the block is left
-// unread.
+// Reads the header, then header.LanguageCount() entries in order into
+// `entries`. A negative count raises ECompressDataError. Entries are
+// appended as they are read, so after a failure `entries` holds those read
+// and the one being read. The rest of the block is left unread.
 void ReadSetupRecords(TRecordSource& source, TSetupInfoHeader& header, std::vector<TSetupLanguageEntry>& entries);
 
 // The loader's own records, owned by the main sequence, which reads them

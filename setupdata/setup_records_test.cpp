@@ -120,23 +120,17 @@ TEST(ReadSetupRecordsTest, DataEndingInsideAnEntryKeepsWhatWasRead) {
   EXPECT_EQ(entries[2].LangId(), 0u);
 }
 
-TEST(ReadSetupRecordsTest, DamagedCountsFailInAnOrderlyWay) {
-  struct TCase {
-    uint32_t LanguageCount;
-    bool OutOfMemory;  // else damaged data
-  };
-  for (const TCase c : {TCase{0x80000000u, false}, TCase{0xFFFFFFFFu, false}, TCase{0x7FFFFFFFu, true}}) {
+TEST(ReadSetupRecordsTest, DamagedCountsEndInTheReadersError) {
+  // 2^31 - 1 entries would not fit any memory: they must not be allocated
+  // before the data for them has arrived.
+  for (const uint32_t count : {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
     std::string records = SetupHeaderRecord(ExampleHeader(), 0);
-    PutU32LE(&records[records.size() - 188 + 32], c.LanguageCount);
-    TMemorySource source(records);
+    PutU32LE(&records[records.size() - 188 + 32], count);
+    TMemorySource source(records + LanguageEntryRecord(ExampleLanguages()[0]));
     TSetupInfoHeader header;
     std::vector<TSetupLanguageEntry> entries;
-    if (c.OutOfMemory) {
-      EXPECT_THROW(ReadSetupRecords(source, header, entries), EOutOfMemory) << c.LanguageCount;
-    } else {
-      EXPECT_THROW(ReadSetupRecords(source, header, entries), ECompressDataError) << c.LanguageCount;
-    }
-    EXPECT_TRUE(entries.empty());
+    EXPECT_THROW(ReadSetupRecords(source, header, entries), ECompressDataError) << count;
+    EXPECT_LE(entries.size(), 2u);
   }
 }
 

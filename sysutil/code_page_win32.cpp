@@ -9,7 +9,8 @@ class TAnsiCodePage : public TCodePage {
  public:
   bool IsLeadByte(uint8_t byte) const override { return IsDBCSLeadByte(byte) != FALSE; }
   const char* CharPrev(const char* start, const char* position) const override {
-    return CharPrevA(start, position);
+    // Qualified: <windows.h> renames this very method to CharPrevA.
+    return ::CharPrevA(start, position);
   }
 };
 

@@ -1,0 +1,180 @@
+#include "tests/e2e/setup_harness_win32.h"
+
+#include <cstring>
+#include <utility>
+
+#include "builder/record_writer.h"
+#include "container/crc32.h"
+#include "container/file.h"
+#include "setupdata/messages.h"
+#include "sysutil/paths.h"
+#include "tests/support/stand_in_engine_win32.h"
+
+namespace vell::testing {
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  if (!ok || read != bytes.size()) throw std::runtime_error("cannot read " + path);
+  return bytes;
+}
+
+const std::string& LoaderImage() {
+  static const std::string image = ReadWholeFile(WinePath(VELL_LOADER_EXE));
+  return image;
+}
+
+const std::string& StandInEngine() {
+  static const std::string engine = ReadWholeFile(WinePath(VELL_STAND_IN_ENGINE));
+  return engine;
+}
+
+// Sets environment variables for the processes started meanwhile.
+class TScopedEnvironment {
+ public:
+  explicit TScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+    for (auto& [name, value] : values) {
+      char old[4096];
+      const DWORD n = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
+      Saved.push_back({name, n > 0 && n < sizeof old ? std::string(old, n) : std::string()});
+      SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
+  }
+  ~TScopedEnvironment() {
+    for (auto& [name, value] : Saved) SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> Saved;
+};
+
+// A primary token like the own one, without the shutdown privilege.
+HANDLE TokenWithoutShutdownPrivilege() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token)) return nullptr;
+  LUID_AND_ATTRIBUTES shutdown = {};
+  LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &shutdown.Luid);
+  HANDLE restricted = nullptr;
+  if (!CreateRestrictedToken(token, 0, 0, nullptr, 1, &shutdown, 0, nullptr, &restricted)) restricted = nullptr;
+  CloseHandle(token);
+  return restricted;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ";") + name;
+  return joined;
+}
+
+}  // namespace
+
+const TLanguageText& ShippedLanguage(const std::string& name) {
+  static std::map<std::string, TLanguageText> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    it = cache.emplace(name, ReadLanguageFile(WinePath(VELL_LANGUAGES_DIR) + "\\" + name + ".txt")).first;
+  }
+  return it->second;
+}
+
+TLanguageSpec ShippedLanguageSpec(const std::string& name) { return MakeLanguageSpec(ShippedLanguage(name)); }
+
+TBuiltSetup BuildTestSetup(const TSetupSpec& spec) {
+  TSetupHeaderSpec header;
+  header.InstallTitle = spec.InstallTitle;
+  header.LangDetectMode = spec.LangDetectMode;
+  header.StartupOptions = spec.StartupOptions;
+  const std::string block1 = BuildSetupRecords(header, spec.Languages) + "records the loader does not read";
+  const std::string block2 = "block two, for the engine only";
+  const std::string fileData = "the file data region";
+  const std::string& engine = spec.Engine.empty() ? StandInEngine() : spec.Engine;
+  return BuildSetup({LoaderImage(), engine, fileData, block1, block2, {}});
+}
+
+void RewriteOffsetTable(TBuiltSetup& setup, TLoaderOffsetTable table) {
+  table.TableCRC32 = Crc32Of(&table, offsetof(TLoaderOffsetTable, TableCRC32));
+  std::memcpy(setup.Bytes.data() + setup.Layout.TableOffset, &table, sizeof table);
+  setup.Table = table;
+}
+
+std::vector<std::string> ListTree(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      names.push_back(name + "\\");
+      for (const std::string& inner : ListTree(dir + "\\" + name)) names.push_back(name + "\\" + inner);
+    } else {
+      names.push_back(name);
+    }
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
+std::string Win32FailureText(const TLanguageText& texts, int failureMessage, uint32_t code) {
+  return AppendFullStop(SubstituteArgs(texts.Texts[MsgWin32ErrorFormat],
+                                       {texts.Texts[size_t(failureMessage)], std::to_string(int32_t(code)),
+                                        SystemErrorText(code)}));
+}
+
+TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, const TRunOptions& options) {
+  TSetupRun run;
+  CreateDirectoryA(TempBase.c_str(), nullptr);
+  CreateDirectoryA(WorkDir.c_str(), nullptr);
+  DeleteFileA(ReportPath.c_str());
+  EXPECT_TRUE(WriteWholeFile(SetupPath, bytes));
+
+  const TScopedEnvironment environment({{"TMP", TempBase}, {"TEMP", TempBase}, {"VELL_ENGINE_REPORT", ReportPath}});
+  std::string commandLine = "\"" + SetupPath + "\" " + tail;
+  STARTUPINFOA startupInfo = {};
+  startupInfo.cb = sizeof startupInfo;
+  PROCESS_INFORMATION process = {};
+  BOOL started;
+  if (options.WithoutShutdownPrivilege) {
+    HANDLE token = TokenWithoutShutdownPrivilege();
+    EXPECT_NE(token, nullptr) << "restricted token: error " << GetLastError();
+    started = CreateProcessAsUserA(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   WorkDir.c_str(), &startupInfo, &process);
+    CloseHandle(token);
+  } else {
+    started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, WorkDir.c_str(),
+                             &startupInfo, &process);
+  }
+  if (!started) {
+    ADD_FAILURE() << "cannot start the setup: error " << GetLastError();
+    return run;
+  }
+  CloseHandle(process.hThread);
+  {
+    TBoxWatcher watcher(process.dwProcessId, [&](TMessageBox& box) {
+      box.Note = Join(ListTree(TempBase));
+      return box.HasYes ? options.PromptAnswer : IDOK;
+    });
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the setup did not end";
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, 5000);
+    }
+    run.Boxes = watcher.Boxes();
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  run.ExitCode = exitCode;
+  run.Report = ReadEngineReport(ReportPath);
+  run.TempBaseEntries = ListTree(TempBase);
+  return run;
+}
+
+}  // namespace vell::testing

@@ -35,7 +35,7 @@ TEST_F(LoaderRun, StartsTheEngineWithTheHandshakeAndPassesItsExitCodeOn) {
   spec.StartupOptions = 1;
   const TBuiltSetup setup = BuildTestSetup(spec);
   const std::string tail = "/exit=4294967295  \"quoted arg\"  /Lang=xx /send=quit /send=sleep:200 "
-                           "/send=wparam:12345 /send=queryend a\\\"b ";
+                           "/send=wparam:12345 /send=queryend /send=lang:5 a\\\"b ";
   const TSetupRun run = Run(setup.Bytes, tail);
 
   EXPECT_EQ(run.ExitCode, 0xFFFFFFFFu);
@@ -54,6 +54,7 @@ TEST_F(LoaderRun, StartsTheEngineWithTheHandshakeAndPassesItsExitCodeOn) {
   EXPECT_EQ(report["cwd"], WorkDir) << "the engine starts in the loader's directory";
   EXPECT_EQ(report["source.open"], "ok") << "the loader closed its own file before";
   EXPECT_EQ(report["source.signature"], "yes");
+  EXPECT_EQ(report["token.shutdown"], "held");
   EXPECT_EQ(report["answer.quit"], "posted");
   EXPECT_EQ(report["answer.wparam:12345"], "0") << "the loader kept answering after WM_QUIT";
   EXPECT_EQ(report["answer.queryend"], "0");
@@ -187,6 +188,7 @@ TEST_F(LoaderRun, AnEngineThatCannotStartIsMessage98) {
   EXPECT_EQ(run.Boxes[0].Note, "");
   EXPECT_TRUE(run.TempBaseEntries.empty());
 }
+
 
 }  // namespace
 }  // namespace vell::testing

@@ -115,6 +115,27 @@ void InspectSource(const THandshake& h, TReport& report) {
   CloseHandle(file);
 }
 
+// Whether the token the engine runs with (the loader's) holds the shutdown
+// privilege at all.
+void DescribeToken(TReport& report) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+  LUID shutdown = {};
+  LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &shutdown);
+  std::vector<char> buffer(8192);
+  DWORD size = 0;
+  bool held = false;
+  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), DWORD(buffer.size()), &size)) {
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+      const LUID& luid = privileges->Privileges[i].Luid;
+      if (luid.LowPart == shutdown.LowPart && luid.HighPart == shutdown.HighPart) held = true;
+    }
+  }
+  CloseHandle(token);
+  report.Add("token.shutdown", held ? "held" : "absent");
+}
+
 void DescribeWindow(HWND window, TReport& report) {
   char text[256] = {};
   char className[256] = {};
@@ -183,6 +204,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (StartsWith(a, "/send=")) actions.push_back(a.substr(6));
   }
   report.Add("handshake", handshake.Present ? "yes" : "no");
+  DescribeToken(report);
   if (handshake.Present) {
     InspectSource(handshake, report);
     if (handshake.Window != nullptr) DescribeWindow(handshake.Window, report);

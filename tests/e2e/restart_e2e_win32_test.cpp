@@ -1,0 +1,123 @@
+// A restart that really starts. Wine carries it out by ending the
+// session of the whole prefix, so this runs in a prefix of its own.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/loader_messages.h"
+#include "tests/e2e/setup_harness_win32.h"
+
+namespace vell::testing {
+namespace {
+
+// A top-level window of the test process that notes the end-of-session
+// query and refuses it, which is what a started restart looks like from
+// another program.
+class TSessionWatcher {
+ public:
+  TSessionWatcher() : Thread([this] { Run(); }) {
+    QueryCount = 0;
+    while (!Ready) Sleep(10);
+  }
+  ~TSessionWatcher() {
+    PostThreadMessageA(ThreadId, WM_QUIT, 0, 0);
+    Thread.join();
+  }
+  int Queries() const { return QueryCount; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYENDSESSION) {
+      ++QueryCount;
+      return FALSE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  void Run() {
+    ThreadId = GetCurrentThreadId();
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "VellSessionWatcher";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "session watcher", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    Ready = true;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    DestroyWindow(window);
+  }
+
+  static std::atomic<int> QueryCount;
+  std::atomic<bool> Ready{false};
+  DWORD ThreadId = 0;
+  std::thread Thread;
+};
+std::atomic<int> TSessionWatcher::QueryCount{0};
+
+// Waits up to `ms` for an end-of-session query.
+bool SessionEndAsked(const TSessionWatcher& watcher, int ms) {
+  for (int waited = 0; waited < ms && watcher.Queries() == 0; waited += 20) Sleep(20);
+  return watcher.Queries() > 0;
+}
+
+std::string Text(const TLanguageText& language, int message) { return language.Texts[size_t(message)]; }
+
+TSetupSpec NoPrompt() {
+  TSetupSpec spec;
+  spec.StartupOptions = 1;
+  return spec;
+}
+
+using Restart = SetupTest;
+
+TEST_F(Restart, IsStartedAfterTheCleanUpAndTheEnginesExitCodeStays) {
+  TSessionWatcher watcher;
+  const std::string bytes = BuildTestSetup(NoPrompt()).Bytes;
+  Run(bytes, "/exit=6");
+  EXPECT_FALSE(SessionEndAsked(watcher, 1000)) << "no restart without a request";
+
+  const TSetupRun run = Run(bytes, "/send=restart /send=restart /exit=6");
+  EXPECT_EQ(run.ExitCode, 6u);
+  EXPECT_TRUE(run.Boxes.empty());
+  EXPECT_TRUE(run.TempBaseEntries.empty());
+  EXPECT_TRUE(SessionEndAsked(watcher, 10000));
+}
+
+// A user who does not hold the shutdown privilege: the loader is started
+// with a token that lacks it.
+TEST_F(Restart, FailsWithoutTheShutdownPrivilegeInTheEnginesLanguage) {
+  TSessionWatcher watcher;
+  TSetupRun run = Run(BuildTestSetup(NoPrompt()).Bytes, "/send=lang:1 /send=restart /exit=4",
+                   {IDYES, /*WithoutShutdownPrivilege=*/true});
+  EXPECT_EQ(run.Report["token.shutdown"], "absent") << "the restart cannot be allowed";
+  EXPECT_EQ(run.ExitCode, 4u) << "a failed restart keeps the engine's exit code";
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  const TLanguageText& de = ShippedLanguage("de");
+  EXPECT_EQ(run.Boxes[0].Text, Text(de, MsgRestartFailed));
+  EXPECT_EQ(run.Boxes[0].Caption, Text(de, MsgErrorCaption));
+  EXPECT_TRUE(run.Boxes[0].HasOk && !run.Boxes[0].HasCancel);
+  EXPECT_EQ(run.Boxes[0].Note, "") << "the box comes after the clean-up";
+  EXPECT_TRUE(run.TempBaseEntries.empty());
+  EXPECT_FALSE(SessionEndAsked(watcher, 1000));
+}
+
+TEST_F(Restart, IsSkippedWhenTheLanguageSwitchFails) {
+  TSessionWatcher watcher;
+  TSetupSpec spec = NoPrompt();
+  spec.Languages = {ShippedLanguageSpec("de"), ShippedLanguageSpec("en")};
+  spec.Languages[1].MessageData[100] ^= 1;  // fails its CRC when activated
+  const TSetupRun run = Run(BuildTestSetup(spec).Bytes, "/send=restart /send=lang:1 /exit=8");
+  EXPECT_EQ(run.ExitCode, 8u) << "the engine had ended";
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].Text, kBuiltInCorruptText);
+  EXPECT_EQ(run.Boxes[0].Caption, Text(ShippedLanguage("de"), MsgErrorCaption)) << "German is still active";
+  EXPECT_TRUE(run.TempBaseEntries.empty());
+  EXPECT_FALSE(SessionEndAsked(watcher, 1000));
+}
+
+}  // namespace
+}  // namespace vell::testing

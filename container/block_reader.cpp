@@ -33,8 +33,10 @@ TCompressedBlockReader::TCompressedBlockReader(TCustomFile& sourceFile, TDecompr
   // Written so that no sum can wrap.
   if (position > size || size - position < storedSize) RaiseBlockCorrupt();
 
-  if (header[8] != 0)
-    Decompressor = decompressorClass([this](void* buffer, int32_t count) { return ReadStored(buffer, count); });
+  if (header[8] != 0) {
+    Decompressor =
+        decompressorClass([this](void* buffer, int32_t count) { return ReadStored(buffer, count); });
+  }
   StoredBytesLeft = storedSize;
   Ready = true;
 }

@@ -174,7 +174,8 @@ TEST(CompressedBlockReader, DestructionMovesToTheNextBlock) {
 
 TEST(CompressedBlockReader, CompressedContentInAnyPieces) {
   std::string content;
-  for (int i = 0; content.size() < 100000; ++i) content += "line " + std::to_string(i * 37 % 1000) + Pattern(i % 3, i % 50) + "\n";
+  for (int i = 0; content.size() < 100000; ++i)
+    content += "line " + std::to_string(i * 37 % 1000) + Pattern(i % 3, i % 50) + "\n";
   content.resize(100000);
   const std::string block = MakeCompressedBlock(content);
   ASSERT_LT(block.size(), content.size() / 2);

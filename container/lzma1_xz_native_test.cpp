@@ -30,7 +30,8 @@ std::string Pattern(size_t size, uint32_t seed) {
 
 std::string Text(size_t size) {
   std::string s;
-  for (uint32_t i = 0; s.size() < size; ++i) s += "entry " + std::to_string(i * 7919 % 5000) + (i % 9 ? ", " : ";\n");
+  for (uint32_t i = 0; s.size() < size; ++i)
+    s += "entry " + std::to_string(i * 7919 % 5000) + (i % 9 ? ", " : ";\n");
   s.resize(size);
   return s;
 }

@@ -8,7 +8,7 @@ TLeadByteCodePage::TLeadByteCodePage(
     for (unsigned b = range.first; b <= range.second; ++b) LeadBytes[b] = true;
 }
 
-const char* TLeadByteCodePage::CharPrev(const char* start, const char* position) const {
+const char* TLeadByteCodePage::PreviousChar(const char* start, const char* position) const {
   const char* p = start;
   while (p < position) {
     const char* next = p + (IsLeadByte(uint8_t(*p)) ? 2 : 1);

@@ -17,8 +17,9 @@ class TCodePage {
   virtual bool IsLeadByte(uint8_t byte) const = 0;
   // The first byte of the character that ends just before `position`;
   // `start` itself when `position` is `start`. A lead byte directly before
-  // `position` is a character of its own.
-  virtual const char* CharPrev(const char* start, const char* position) const = 0;
+  // `position` is a character of its own. (Not called CharPrev, a macro of
+  // <windows.h>.)
+  virtual const char* PreviousChar(const char* start, const char* position) const = 0;
 };
 
 // A code page described by a table of its lead bytes.
@@ -29,7 +30,7 @@ class TLeadByteCodePage : public TCodePage {
   bool IsLeadByte(uint8_t byte) const override { return LeadBytes[byte]; }
   // A trail byte may equal a lead byte, so the step back cannot look
   // backwards: it scans forward from the start.
-  const char* CharPrev(const char* start, const char* position) const override;
+  const char* PreviousChar(const char* start, const char* position) const override;
 
  private:
   std::array<bool, 256> LeadBytes{};

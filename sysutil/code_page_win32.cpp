@@ -8,9 +8,8 @@ namespace {
 class TAnsiCodePage : public TCodePage {
  public:
   bool IsLeadByte(uint8_t byte) const override { return IsDBCSLeadByte(byte) != FALSE; }
-  const char* CharPrev(const char* start, const char* position) const override {
-    // Qualified: <windows.h> renames this very method to CharPrevA.
-    return ::CharPrevA(start, position);
+  const char* PreviousChar(const char* start, const char* position) const override {
+    return CharPrevA(start, position);
   }
 };
 

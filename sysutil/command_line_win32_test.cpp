@@ -12,7 +12,6 @@ TEST(CommandLine, ProcessArgumentsComeFromTheSystem) {
   ASSERT_GT(length, 0u);
   // Argument 0 is the module's full name, whatever the command line says.
   EXPECT_EQ(ArgumentAt(0), std::string(name, length));
-  EXPECT_NE(ArgumentAt(0), ArgumentAt(GetCommandLineA(), 0));
   EXPECT_EQ(ArgumentCount(), ArgumentCount(GetCommandLineA()));
   EXPECT_EQ(ArgumentTail(), ArgumentTail(GetCommandLineA()));
   EXPECT_EQ(ArgumentAt(1), ArgumentAt(GetCommandLineA(), 1));

@@ -12,7 +12,7 @@ size_t CharByteCount(const std::string& path, size_t position, const TCodePage& 
 
 const char* LastCharPtr(const std::string& path, const TCodePage& codePage) {
   if (path.empty()) return nullptr;
-  return codePage.CharPrev(path.data(), path.data() + path.size());
+  return codePage.PreviousChar(path.data(), path.data() + path.size());
 }
 
 std::string WithTrailingSeparator(const std::string& path, const TCodePage& codePage) {
@@ -76,7 +76,7 @@ std::string WithoutTrailingSeparators(const std::string& path, const TCodePage& 
   const size_t root = RootPartLength(path, codePage);
   size_t n = path.size();
   // Step back by characters: a trail byte equal to '\' is no separator.
-  while (n > root && IsSeparatorByte(*codePage.CharPrev(path.data(), path.data() + n))) --n;
+  while (n > root && IsSeparatorByte(*codePage.PreviousChar(path.data(), path.data() + n))) --n;
   return n == path.size() ? path : path.substr(0, n);
 }
 

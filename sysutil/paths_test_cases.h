@@ -1,6 +1,6 @@
 #pragma once
 // Path cases shared by the code-page table tests and the tests against the
-// system's code page 932.
+// system's own code page.
 
 #include <string>
 
@@ -21,6 +21,60 @@ inline std::string ApplyPathOp(TPathOp op, const std::string& path, const TCodeP
   }
   return "?";
 }
+
+struct TAsciiCase {
+  TPathOp Op;
+  const char* Path;
+  const char* Expected;
+};
+
+// Pure ASCII paths read the same in every code page.
+inline const TAsciiCase kAsciiCases[] = {
+    {poWithTrailing, "", ""},
+    {poWithTrailing, "C:", "C:\\"},
+    {poWithTrailing, "C:\\", "C:\\"},
+    {poWithTrailing, "dir/", "dir/"},
+    {poWithTrailing, "dir", "dir\\"},
+    {poWithout, "C:\\dir\\\\", "C:\\dir"},
+    {poWithout, "C:\\", "C:\\"},
+    {poWithout, "C:\\\\", "C:\\"},
+    {poWithout, "\\", "\\"},
+    {poWithout, "/", "/"},
+    {poWithout, "\\\\", "\\\\"},
+    {poWithout, "\\\\server\\share\\", "\\\\server\\share"},
+    {poWithout, "dir\\", "dir"},
+    {poWithout, "", ""},
+    {poName, "C:\\dir\\setup.exe", "setup.exe"},
+    {poName, "C:setup.exe", "setup.exe"},
+    {poName, "dir/file", "file"},
+    {poName, "\\\\server\\share", ""},
+    {poName, "C:\\dir\\", ""},
+    {poTmpExtension, "setup.exe", "setup.tmp"},
+    {poTmpExtension, "setup", "setup.tmp"},
+    {poTmpExtension, "my.setup.exe", "my.setup.tmp"},
+    {poTmpExtension, "file.", "file.tmp"},
+    {poTmpExtension, "C:\\dir.d\\setup", "C:\\dir.d\\setup.tmp"},
+    {poTmpExtension, ".hidden", ".tmp"},
+    {poTmpExtension, "\\\\srv.x\\share.y", "\\\\srv.x\\share.y.tmp"},
+    {poRootLength, "\\\\server\\share\\dir", "14"},
+    {poRootLength, "\\\\server", "8"},
+    {poRootLength, "\\\\", "2"},
+    {poRootLength, "\\\\server\\\\\\share\\x", "16"},
+    {poRootLength, "C:\\dir", "3"},
+    {poRootLength, "C:", "2"},
+    {poRootLength, "C:dir", "2"},
+    {poRootLength, "/dir", "1"},
+    {poRootLength, "dir\\x", "0"},
+    {poRootLength, "", "0"},
+    {poFullStop, "Access is denied", "Access is denied."},
+    {poFullStop, "Continue?", "Continue?."},
+    {poFullStop, "Error 5:", "Error 5:."},
+    {poFullStop, "Done.", "Done."},
+    {poFullStop, "Stop!", "Stop!"},
+    {poFullStop, "(x)", "(x)"},
+    {poFullStop, "Error 2: ", "Error 2: "},
+    {poFullStop, "", ""},
+};
 
 struct TDoubleByteCase {
   TPathOp Op;

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "base/exceptions.h"
+#include "base/loader_messages.h"
+#include "container/file.h"
+#include "sysutil/paths.h"
+#include "sysutil/temp_dir.h"
+#include "tests/support/temp_dir_win32.h"
+
+namespace vell {
+namespace {
+
+using vell::testing::TScopedTempDir;
+using vell::testing::WriteWholeFile;
+
+// Gives each test its own TMP, TEMP, USERPROFILE, current directory and
+// messages, and puts the old ones back.
+class TempDirTest : public ::testing::Test {
+ protected:
+  TempDirTest() {
+    for (int i = 0; i < 3; ++i) {
+      char value[32768];
+      const DWORD n = GetEnvironmentVariableA(kNames[i], value, sizeof value);
+      Saved[i] = n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+      HadValue[i] = n > 0;
+      SetEnvironmentVariableA(kNames[i], nullptr);
+    }
+    GetCurrentDirectoryA(sizeof SavedDir, SavedDir);
+    SetCurrentDirectoryA(Dir.path().c_str());
+    LoaderMessages[MsgDirCreateFailed] = "Setup was unable to create the directory \"%1\"";
+    LoaderMessages[MsgWin32ErrorFormat] = "%1.\r\n\r\nError %2: %3";
+  }
+  ~TempDirTest() override {
+    for (int i = 0; i < 3; ++i)
+      SetEnvironmentVariableA(kNames[i], HadValue[i] ? Saved[i].c_str() : nullptr);
+    SetCurrentDirectoryA(SavedDir);
+    LoaderMessages = SavedMessages;
+  }
+
+  static constexpr const char* kNames[3] = {"TMP", "TEMP", "USERPROFILE"};
+  std::string Saved[3];
+  bool HadValue[3] = {};
+  char SavedDir[MAX_PATH] = {};
+  std::array<std::string, kLoaderMessageCount> SavedMessages = LoaderMessages;
+  TScopedTempDir Dir;
+};
+
+TEST_F(TempDirTest, ReadEnvVarOfEveryLength) {
+  EXPECT_EQ(ReadEnvVar("TMP"), "");
+  SetEnvironmentVariableA("TMP", "");
+  EXPECT_EQ(ReadEnvVar("TMP"), "");
+  // 255 bytes and more need the second call with the reported size.
+  for (size_t length : {1, 254, 255, 256, 1000}) {
+    std::string value(length, 'v');
+    value.back() = 'e';
+    SetEnvironmentVariableA("TMP", value.c_str());
+    EXPECT_EQ(ReadEnvVar("TMP"), value) << length;
+  }
+}
+
+TEST_F(TempDirTest, BaseIsTheFirstVariableNamingADirectory) {
+  const std::string tmp = Dir / "tmp", temp = Dir / "temp", profile = Dir / "profile";
+  for (const std::string& d : {tmp, temp, profile}) CreateDirectoryA(d.c_str(), nullptr);
+  ASSERT_TRUE(WriteWholeFile(Dir / "file", "x"));
+  const std::string windows = WithTrailingSeparator(WindowsDirPath());
+  ASSERT_TRUE(IsExistingDirectory(windows));
+
+  // An empty value stands for a variable that is not set.
+  const struct {
+    std::string Tmp, Temp, Profile;
+    bool Nt;
+    std::string Expected;
+  } cases[] = {
+      {tmp, temp, "", true, tmp + "\\"},
+      {tmp + "\\", "", "", true, tmp + "\\"},
+      {"tmp", temp, "", true, tmp + "\\"},  // relative: made full
+      {Dir / "file", temp, "", true, temp + "\\"},
+      {Dir / "missing", temp, "", true, temp + "\\"},
+      {"", temp, "", true, temp + "\\"},
+      {"", "", profile, true, profile + "\\"},
+      {"", Dir / "file", profile, false, windows},  // USERPROFILE only on NT
+      {"", "", "", true, windows},
+  };
+  for (const auto& c : cases) {
+    SetEnvironmentVariableA("TMP", c.Tmp.empty() ? nullptr : c.Tmp.c_str());
+    SetEnvironmentVariableA("TEMP", c.Temp.empty() ? nullptr : c.Temp.c_str());
+    SetEnvironmentVariableA("USERPROFILE", c.Profile.empty() ? nullptr : c.Profile.c_str());
+    EXPECT_EQ(TempBasePath(c.Nt), c.Expected) << c.Tmp << " | " << c.Temp << " | nt " << c.Nt;
+  }
+}
+
+TEST_F(TempDirTest, MakesAFreshDirectory) {
+  SetEnvironmentVariableA("TMP", Dir.path().c_str());
+  SeedRandomFromClock();
+  const std::string made = MakeTempDirectory();
+  EXPECT_TRUE(IsExistingDirectory(made));
+  EXPECT_EQ(made.substr(0, Dir.path().size() + 4), Dir.path() + "\\kq-");
+  EXPECT_EQ(made.size(), Dir.path().size() + 13);
+  EXPECT_EQ(made.substr(made.size() - 4), ".tmp");
+  EXPECT_TRUE(RemoveDirectoryA(made.c_str()));
+}
+
+TEST_F(TempDirTest, NameTakenBeforeCreationLeadsToANewSearch) {
+  SetEnvironmentVariableA("TMP", Dir.path().c_str());
+  RandomSeed = 45296789;  // first start value 16402789
+  const std::string taken = Dir / ("kq-" + Base32Digits(16402789 + 1) + ".tmp");
+  ASSERT_TRUE(CreateDirectoryA(taken.c_str(), nullptr));
+  int passes = 0;
+  // The existence test misses the taken name, as if another process made
+  // it between the test and the creation.
+  const std::string made = MakeTempDirectory([&](const std::string&) {
+    ++passes;
+    return false;
+  });
+  EXPECT_EQ(passes, 2);
+  EXPECT_NE(made, taken);
+  EXPECT_TRUE(IsExistingDirectory(made));
+}
+
+TEST_F(TempDirTest, OtherCreationFailuresRaiseTheWin32Failure) {
+  const std::string base = Dir / "base";
+  ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+  SetEnvironmentVariableA("TMP", base.c_str());
+  std::string name;
+  try {
+    // The base directory vanishes after it was chosen.
+    MakeTempDirectory([&](const std::string& candidate) {
+      name = candidate;
+      RemoveDirectoryA(base.c_str());
+      return false;
+    });
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(), "Setup was unable to create the directory \"" + name +
+                               "\".\r\n\r\nError 3: " + SystemErrorText(ERROR_PATH_NOT_FOUND));
+  }
+  EXPECT_FALSE(IsExistingPath(base));
+}
+
+}  // namespace
+}  // namespace vell

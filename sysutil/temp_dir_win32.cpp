@@ -38,9 +38,11 @@ std::string WindowsDirPath() {
 }
 
 std::string TempBasePath(bool ntPlatform) {
-  for (const char* name : {"TMP", "TEMP", "USERPROFILE"}) {
-    if (!ntPlatform && name[0] == 'U') break;
-    const std::string dir = ReadEnvVar(name);
+  // USERPROFILE means nothing to the older platform.
+  static const char* const kNames[] = {"TMP", "TEMP", "USERPROFILE"};
+  const size_t count = ntPlatform ? 3 : 2;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string dir = ReadEnvVar(kNames[i]);
     if (!dir.empty() && IsExistingDirectory(dir)) return WithTrailingSeparator(ToFullPath(dir));
   }
   return WithTrailingSeparator(ToFullPath(WindowsDirPath()));

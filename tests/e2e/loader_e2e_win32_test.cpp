@@ -79,6 +79,15 @@ TEST_F(LoaderRun, StartupPromptAnsweredYesOrNo) {
   EXPECT_EQ(no.ExitCode, 2u);
   EXPECT_TRUE(no.Report.empty());
   EXPECT_TRUE(no.TempBaseEntries.empty());
+
+  // Without any language there is nothing to say, but the question is asked.
+  TSetupSpec speechless;
+  speechless.Languages.clear();
+  const TSetupRun blank = Run(BuildTestSetup(speechless).Bytes, "/exit=3", {IDNO});
+  ASSERT_EQ(blank.Boxes.size(), 1u);
+  EXPECT_EQ(blank.Boxes[0].Text, "");
+  EXPECT_EQ(blank.Boxes[0].Caption, "");
+  EXPECT_EQ(blank.ExitCode, 2u);
 }
 
 TEST_F(LoaderRun, WhatSuppressesThePrompt) {

@@ -106,6 +106,7 @@ TEST_F(LoaderRun, WhatSuppressesThePrompt) {
     const TSetupRun run = Run(BuildTestSetup(spec).Bytes, c.tail + " /exit=9", {IDNO});
     EXPECT_EQ(run.Boxes.size(), c.prompt ? 1u : 0u) << c.tail << " " << int(c.startupOptions);
     EXPECT_EQ(run.ExitCode, c.prompt ? 2u : 9u) << c.tail << " " << int(c.startupOptions);
+    EXPECT_TRUE(run.TempBaseEntries.empty());
   }
 }
 
@@ -121,6 +122,7 @@ TEST_F(LoaderRun, LangOptionChoosesTheLanguage) {
     const TLanguageText& texts = ShippedLanguage(c.language);
     EXPECT_EQ(run.Boxes[0].Caption, Text(texts, MsgAppTitle)) << c.tail;
     EXPECT_EQ(run.Boxes[0].Text, SubstituteArgs(Text(texts, MsgStartupPrompt), {"Vell Test App"})) << c.tail;
+    EXPECT_TRUE(run.TempBaseEntries.empty());
   }
 }
 

@@ -39,6 +39,9 @@ fi
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 9>&- || true
+    # Xvfb has no window manager: unmanaged windows hide at once, where
+    # managed ones make Wine wait for a manager each time a box closes.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&- || true
     wineserver -w || true
   fi
   # Display number from the build path, so that build trees do not share one.

@@ -2,18 +2,9 @@
 
 #include "base/bytes.h"
 #include "builder/build_error.h"
+#include "setupdata/setup_records.h"
 
 namespace vell {
-
-namespace {
-
-// Wire layouts; the loader's reader must agree.
-constexpr uint32_t kHeaderStringCount = 30;
-constexpr uint32_t kHeaderTailSize = 188;
-constexpr uint32_t kEntryStringCount = 10;
-constexpr uint32_t kEntryTailSize = 25;
-
-}  // namespace
 
 void AppendLoaderRecord(std::string& out, const std::vector<std::string>& strings, std::string_view tail) {
   for (const auto& s : strings) {
@@ -25,26 +16,25 @@ void AppendLoaderRecord(std::string& out, const std::vector<std::string>& string
 }
 
 std::string SetupHeaderRecord(const TSetupHeaderSpec& header, uint32_t languageCount) {
-  std::vector<std::string> strings(kHeaderStringCount);
-  strings[0] = header.InstallTitle;
-  std::string tail(kHeaderTailSize, '\0');
-  PutU32LE(&tail[32], languageCount);
-  tail[172] = char(header.LangDetectMode);
-  tail[182] = char(header.StartupOptions);
+  // The reader's empty record gives the layout: every string, every tail byte.
+  TSetupInfoHeader record;
+  record.Strings[0] = header.InstallTitle;
+  PutU32LE(&record.Tail[32], languageCount);
+  record.Tail[172] = char(header.LangDetectMode);
+  record.Tail[182] = char(header.StartupOptions);
   std::string out;
-  AppendLoaderRecord(out, strings, tail);
+  AppendLoaderRecord(out, record.Strings, record.Tail);
   return out;
 }
 
 std::string LanguageEntryRecord(const TLanguageSpec& language) {
-  std::vector<std::string> strings(kEntryStringCount);
-  strings[0] = language.Name;
-  strings[6] = language.MessageData;
-  std::string tail(kEntryTailSize, '\0');
-  PutU32LE(&tail[0], language.LangId);
-  PutU32LE(&tail[4], language.CodePage);
+  TSetupLanguageEntry record;
+  record.Strings[0] = language.Name;
+  record.Strings[6] = language.MessageData;
+  PutU32LE(&record.Tail[0], language.LangId);
+  PutU32LE(&record.Tail[4], language.CodePage);
   std::string out;
-  AppendLoaderRecord(out, strings, tail);
+  AppendLoaderRecord(out, record.Strings, record.Tail);
   return out;
 }
 

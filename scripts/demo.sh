@@ -71,3 +71,4 @@ else
 fi
 echo
 echo "setup.exe exit code: $rc"
+exit $rc

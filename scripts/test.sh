@@ -11,6 +11,17 @@ for preset in native win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+# The README's main command, end to end: vellpack builds a two-language
+# setup from the real loader, which runs the demo engine under Wine.
+echo "== demo"
+if env -u DISPLAY bash scripts/demo.sh >build/demo.log 2>&1 &&
+   grep -q 'signature is at the header offset' build/demo.log; then
+  echo "demo: setup.exe ran the engine and exited with 0"
+else
+  echo "demo: FAILED (build/demo.log follows)"
+  cat build/demo.log
+  status=1
+fi
 for preset in native win32; do
   echo "== ctest ($preset)"
   ctest --preset "$preset" || status=1

@@ -90,8 +90,8 @@ const std::map<int, std::string> kEnglishTexts = {
 
 // Loads the file's message data the way the loader does.
 void LoadShipped(const TLanguageText& language) {
-  const TLanguageSpec spec = MakeLanguageSpec(language);
-  LoadLoaderMessages(spec.MessageData.data(), spec.MessageData.size());
+  const TLanguageSpec built = MakeLanguageSpec(language);
+  LoadLoaderMessages(built.MessageData.data(), built.MessageData.size());
 }
 
 TEST(ShippedLanguagesTest, EnglishHasExactlyTheLoadersTexts) {

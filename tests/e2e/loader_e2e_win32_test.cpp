@@ -31,9 +31,9 @@ std::string Text(const TLanguageText& language, int message) { return language.T
 using LoaderRun = SetupTest;
 
 TEST_F(LoaderRun, StartsTheEngineWithTheHandshakeAndPassesItsExitCodeOn) {
-  TSetupSpec spec;
-  spec.StartupOptions = 1;
-  const TBuiltSetup setup = BuildTestSetup(spec);
+  TSetupSpec wanted;
+  wanted.StartupOptions = 1;
+  const TBuiltSetup setup = BuildTestSetup(wanted);
   const std::string tail = "/exit=4294967295  \"quoted arg\"  /Lang=xx /send=quit /send=sleep:200 "
                            "/send=wparam:12345 /send=queryend /send=lang:5 a\\\"b ";
   const TSetupRun run = Run(setup.Bytes, tail);
@@ -101,9 +101,9 @@ TEST_F(LoaderRun, WhatSuppressesThePrompt) {
       {0, "/SP-X", true},       {0, "/SPAWNWND", true},      {0, "/SP", true},
   };
   for (const Case& c : cases) {
-    TSetupSpec spec;
-    spec.StartupOptions = c.startupOptions;
-    const TSetupRun run = Run(BuildTestSetup(spec).Bytes, c.tail + " /exit=9", {IDNO});
+    TSetupSpec wanted;
+    wanted.StartupOptions = c.startupOptions;
+    const TSetupRun run = Run(BuildTestSetup(wanted).Bytes, c.tail + " /exit=9", {IDNO});
     EXPECT_EQ(run.Boxes.size(), c.prompt ? 1u : 0u) << c.tail << " " << int(c.startupOptions);
     EXPECT_EQ(run.ExitCode, c.prompt ? 2u : 9u) << c.tail << " " << int(c.startupOptions);
     EXPECT_TRUE(run.TempBaseEntries.empty());
@@ -130,10 +130,10 @@ TEST_F(LoaderRun, LangOptionChoosesTheLanguage) {
 // A language entry "de" only: a box in English with the system's caption
 // shows that no language was loaded.
 TSetupSpec GermanOnly() {
-  TSetupSpec spec;
-  spec.StartupOptions = 1;
-  spec.Languages = {ShippedLanguageSpec("de")};
-  return spec;
+  TSetupSpec wanted;
+  wanted.StartupOptions = 1;
+  wanted.Languages = {ShippedLanguageSpec("de")};
+  return wanted;
 }
 
 TEST_F(LoaderRun, ADamagedContainerIsReportedBeforeAnyLanguage) {
@@ -188,9 +188,9 @@ TEST_F(LoaderRun, ADamagedEngineIsMessage149AfterTheCleanUp) {
 }
 
 TEST_F(LoaderRun, AnEngineThatCannotStartIsMessage98) {
-  TSetupSpec spec = GermanOnly();
-  spec.Engine = std::string(20000, 'x');
-  const TSetupRun run = Run(BuildTestSetup(spec).Bytes, "");
+  TSetupSpec wanted = GermanOnly();
+  wanted.Engine = std::string(20000, 'x');
+  const TSetupRun run = Run(BuildTestSetup(wanted).Bytes, "");
   EXPECT_EQ(run.ExitCode, 1u);
   ASSERT_EQ(run.Boxes.size(), 1u);
   const TLanguageText& de = ShippedLanguage("de");

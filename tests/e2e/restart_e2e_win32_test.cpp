@@ -67,9 +67,9 @@ bool SessionEndAsked(const TSessionWatcher& watcher, int ms) {
 std::string Text(const TLanguageText& language, int message) { return language.Texts[size_t(message)]; }
 
 TSetupSpec NoPrompt() {
-  TSetupSpec spec;
-  spec.StartupOptions = 1;
-  return spec;
+  TSetupSpec wanted;
+  wanted.StartupOptions = 1;
+  return wanted;
 }
 
 using Restart = SetupTest;
@@ -107,10 +107,10 @@ TEST_F(Restart, FailsWithoutTheShutdownPrivilegeInTheEnginesLanguage) {
 
 TEST_F(Restart, IsSkippedWhenTheLanguageSwitchFails) {
   TSessionWatcher watcher;
-  TSetupSpec spec = NoPrompt();
-  spec.Languages = {ShippedLanguageSpec("de"), ShippedLanguageSpec("en")};
-  spec.Languages[1].MessageData[100] ^= 1;  // fails its CRC when activated
-  const TSetupRun run = Run(BuildTestSetup(spec).Bytes, "/send=restart /send=lang:1 /exit=8");
+  TSetupSpec wanted = NoPrompt();
+  wanted.Languages = {ShippedLanguageSpec("de"), ShippedLanguageSpec("en")};
+  wanted.Languages[1].MessageData[100] ^= 1;  // fails its CRC when activated
+  const TSetupRun run = Run(BuildTestSetup(wanted).Bytes, "/send=restart /send=lang:1 /exit=8");
   EXPECT_EQ(run.ExitCode, 8u) << "the engine had ended";
   ASSERT_EQ(run.Boxes.size(), 1u);
   EXPECT_EQ(run.Boxes[0].Text, kBuiltInCorruptText);

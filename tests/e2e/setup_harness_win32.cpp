@@ -85,15 +85,15 @@ const TLanguageText& ShippedLanguage(const std::string& name) {
 
 TLanguageSpec ShippedLanguageSpec(const std::string& name) { return MakeLanguageSpec(ShippedLanguage(name)); }
 
-TBuiltSetup BuildTestSetup(const TSetupSpec& spec) {
+TBuiltSetup BuildTestSetup(const TSetupSpec& wanted) {
   TSetupHeaderSpec header;
-  header.InstallTitle = spec.InstallTitle;
-  header.LangDetectMode = spec.LangDetectMode;
-  header.StartupOptions = spec.StartupOptions;
-  const std::string block1 = BuildSetupRecords(header, spec.Languages) + "records the loader does not read";
+  header.InstallTitle = wanted.InstallTitle;
+  header.LangDetectMode = wanted.LangDetectMode;
+  header.StartupOptions = wanted.StartupOptions;
+  const std::string block1 = BuildSetupRecords(header, wanted.Languages) + "records the loader does not read";
   const std::string block2 = "block two, for the engine only";
   const std::string fileData = "the file data region";
-  const std::string& engine = spec.Engine.empty() ? StandInEngine() : spec.Engine;
+  const std::string& engine = wanted.Engine.empty() ? StandInEngine() : wanted.Engine;
   return BuildSetup({LoaderImage(), engine, fileData, block1, block2, {}});
 }
 

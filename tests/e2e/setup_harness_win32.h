@@ -34,7 +34,7 @@ struct TSetupSpec {
   std::string Engine;  // empty: the stand-in engine
 };
 
-TBuiltSetup BuildTestSetup(const TSetupSpec& spec);
+TBuiltSetup BuildTestSetup(const TSetupSpec& wanted);
 // Stores `table` (resealed with a fresh TableCRC32) into the setup's image.
 void RewriteOffsetTable(TBuiltSetup& setup, TLoaderOffsetTable table);
 

@@ -9,20 +9,14 @@
 #include "builder/block_writer.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
+#include "tests/support/test_bytes.h"
 
 namespace vell {
 namespace {
 
 const std::string kCorrupt = "Compressed block is corrupted";
 
-std::string Pattern(size_t size, uint32_t seed = 1) {
-  std::string s(size, '\0');
-  for (auto& c : s) {
-    seed = seed * 1103515245 + 12345;
-    c = char(seed >> 16);
-  }
-  return s;
-}
+using testdata::Pattern;
 
 // A 9-byte block header with a matching CRC.
 std::string Header(uint32_t storedSize, bool compressed) {

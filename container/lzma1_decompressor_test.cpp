@@ -11,18 +11,12 @@
 #include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
+#include "tests/support/test_bytes.h"
 
 namespace vell {
 namespace {
 
-std::string Pattern(size_t size, uint32_t seed = 1) {
-  std::string s(size, '\0');
-  for (auto& c : s) {
-    seed = seed * 1103515245 + 12345;
-    c = char(seed >> 16);
-  }
-  return s;
-}
+using testdata::Pattern;
 
 // Text-like content that compresses well but has matches at all distances.
 std::string Text(size_t size, uint32_t seed = 1) {

@@ -11,9 +11,12 @@
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
+#include "tests/support/shrunk_file.h"
 
 namespace vell {
 namespace {
+
+using testdata::TShrunkFile;
 
 // Machine-code-like bytes: calls and jumps with short displacements both
 // ways among random bytes, so that the address conversion matters.
@@ -116,14 +119,6 @@ TEST_F(DecodeEngineTest, DamageIsTheCorruptionErrorOfTheActiveLanguage) {
   EXPECT_EQ(DecodeFailure(crcMismatch), "Die Setup-Dateien sind beschaedigt.");
   EXPECT_EQ(DecodeFailure(flippedChunk), "Die Setup-Dateien sind beschaedigt.");
 }
-
-// A file that claims to be longer than it is: the block passes its
-// end-of-file test, and then a chunk cannot be read in full.
-class TShrunkFile : public TMemoryFile {
- public:
-  using TMemoryFile::TMemoryFile;
-  uint64_t QuerySize() override { return TMemoryFile::QuerySize() + 100000; }
-};
 
 TEST_F(DecodeEngineTest, FileErrorsAndOtherFailuresPassUnchanged) {
   const EngineFile f = CompressedEngineFile(30000);

@@ -13,9 +13,12 @@
 #include "container/memory_file.h"
 #include "setupdata/messages.h"
 #include "tests/support/temp_dir_win32.h"
+#include "tests/support/shrunk_file.h"
 
 namespace vell {
 namespace {
+
+using testdata::TShrunkFile;
 
 using testing::TScopedTempDir;
 using testing::WriteWholeFile;
@@ -109,14 +112,6 @@ TEST_F(ExtractEngineTest, FileErrorsBecomeMessage97WithTheirCode) {
   EXPECT_EQ(ExtractFailure(source, f.table, busy),
             ExpectedWin32Failure(LoaderMessages[MsgTempFileCreateFailed], ERROR_SHARING_VIOLATION));
 }
-
-// The own file shrinking after the block header was accepted: reading a
-// chunk fails, which counts as a failure of the extraction, not as damage.
-class TShrunkFile : public TMemoryFile {
- public:
-  using TMemoryFile::TMemoryFile;
-  uint64_t QuerySize() override { return TMemoryFile::QuerySize() + 100000; }
-};
 
 TEST_F(ExtractEngineTest, AChunkCutShortIsAFileError) {
   const Fixture f = MakeFixture(30000);

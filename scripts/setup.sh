@@ -44,9 +44,19 @@ if [ ! -f "$LZMA_PREFIX/lib/liblzma.a" ]; then
   echo "setup: building liblzma for i686-w64-mingw32 into $LZMA_PREFIX"
   src_list=/etc/apt/sources.list.d/vell-deb-src.sources
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-    suite=$(awk '/^Suites:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-    : "${uri:=http://deb.debian.org/debian}" "${suite:=$(. /etc/os-release; echo "$VERSION_CODENAME")}"
+    # The archive is the one this machine already uses: its first binary
+    # source, in either of apt's two formats. No address of our own.
+    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    suite=$(awk '/^Suites:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [ -z "$uri" ]; then
+      read -r uri suite < <(awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++; print $i, $(i + 1); exit }' \
+        /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true) || true
+    fi
+    if [ -z "$uri" ] || [ -z "$suite" ]; then
+      echo "setup: no Debian package archive found in /etc/apt/sources.list or /etc/apt/sources.list.d;" >&2
+      echo "setup: add the archive this machine should use, then run setup again" >&2
+      exit 1
+    fi
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
       "$uri" "$suite" | as_root tee "$src_list" >/dev/null
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq

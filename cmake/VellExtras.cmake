@@ -5,7 +5,7 @@
 # driver and run over its seed inputs, so it keeps compiling and its seeds
 # stay crash-free under the sanitizers.
 
-set(vell_all_libs vell_builder vell_setupdata vell_sysutil vell_container vell_base vell_lzma)
+set(vell_all_libs vell_loader vell_builder vell_setupdata vell_sysutil vell_container vell_base vell_lzma)
 
 if(VELL_BENCHMARKS AND NOT WIN32)
   find_package(benchmark REQUIRED)
@@ -20,17 +20,19 @@ endif()
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/fuzz/*_fuzz.cpp)
 if(VELL_FUZZ AND NOT WIN32)
   # The libraries need the coverage instrumentation too, or libFuzzer is
-  # guided by the target's own few lines only.
+  # guided by the target's own few lines only. Undefined behaviour stops
+  # the run like a crash, so that the fuzzer saves the input.
+  set(vell_fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   foreach(lib IN LISTS vell_all_libs)
     get_target_property(type ${lib} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
-      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${vell_fuzz_flags})
     endif()
   endforeach()
   foreach(src IN LISTS fuzz_sources)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${vell_fuzz_flags})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${vell_all_libs})
   endforeach()

@@ -8,12 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/bytes.h"
 #include "base/exceptions.h"
-#include "container/crc32.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
 #include "setupdata/setup_records.h"
+#include "tests/support/fuzz_parts.h"
 
 namespace {
 
@@ -44,14 +43,7 @@ void LoadMessages(const std::string& data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   if (data[0] & 1) {
-    const std::string texts(reinterpret_cast<const char*>(data + 1), size - 1);
-    const auto dataSize = uint32_t(vell::kMessageDataHeaderSize + texts.size());
-    std::string messages(vell::kMessageDataSignature, vell::kMessageDataSignatureSize);
-    vell::AppendU32LE(messages, vell::kLoaderMessageCount);
-    vell::AppendU32LE(messages, dataSize);
-    vell::AppendU32LE(messages, ~dataSize);
-    vell::AppendU32LE(messages, vell::Crc32Of(texts.data(), texts.size()));
-    LoadMessages(messages + texts);
+    LoadMessages(vell::testing::UnderValidHeader(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
   } else {
     TFuzzSource source(data + 1, size - 1);
     vell::TSetupInfoHeader header;

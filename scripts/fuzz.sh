@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Fuzzes every target (*/fuzz/*_fuzz.cpp) for SECONDS each (default 60),
+# one after another, and prints a table of executions, coverage and
+# findings. Each target's corpus grows in $VELL_FUZZ_DIR/corpus/NAME
+# (default /var/tmp/vell-fuzz), starting from its checked-in seeds, which
+# stay as they are; crashing inputs land in $VELL_FUZZ_DIR/findings/NAME.
+# A target's NAME.options beside it sets max_len. Exits 1 when any target
+# found something.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+work=${VELL_FUZZ_DIR:-/var/tmp/vell-fuzz}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+
+rows=()
+status=0
+for source in */fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" .cpp)
+  dir=$(dirname "$source")
+  corpus="$work/corpus/$name"
+  findings="$work/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  max_len=$(sed -n 's/^max_len *= *//p' "$dir/$name.options" 2>/dev/null || true)
+  log="$work/$name.log"
+  stamp="$work/$name.start"
+  touch "$stamp"
+  echo "== $name: ${seconds}s, max_len ${max_len:-default}" >&2
+  set +e
+  "build/fuzz/$name" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+    ${max_len:+-max_len=$max_len} -artifact_prefix="$findings/" \
+    "$corpus" "$dir/corpus/$name" >"$log" 2>&1
+  rc=$?
+  set -e
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  found=$(find "$findings" -type f -newer "$stamp" | wc -l)
+  if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ]; then
+    status=1
+    echo "   finding: see $log and $findings" >&2
+  fi
+  rows+=("$(printf '%-22s %12s %8s %8s %9s %9s' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" \
+    "$(find "$corpus" -type f | wc -l)" "$found")")
+done
+
+printf '%-22s %12s %8s %8s %9s %9s\n' target executions edges features corpus findings
+printf '%s\n' "${rows[@]}"
+exit $status

@@ -128,14 +128,45 @@ std::string Win32FailureText(const TLanguageText& texts, int failureMessage, uin
                                         SystemErrorText(code)}));
 }
 
-TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, const TRunOptions& options) {
+namespace {
+
+// Waits for a started setup while answering its boxes, then collects its
+// exit code, its engine's report and what is left in `tempBase`.
+TSetupRun FinishRun(const PROCESS_INFORMATION& process, const std::string& tempBase, const std::string& reportPath,
+                    const TRunOptions& options) {
   TSetupRun run;
-  CreateDirectoryA(TempBase.c_str(), nullptr);
+  {
+    TBoxWatcher watcher(process.dwProcessId, [&](TMessageBox& box) {
+      box.Note = Join(ListTree(tempBase));
+      return box.HasYes ? options.PromptAnswer : IDOK;
+    });
+    if (options.WhileRunning) options.WhileRunning(process);
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the setup did not end";
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, 5000);
+    }
+    run.Boxes = watcher.Boxes();
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  run.ExitCode = exitCode;
+  run.Report = ReadEngineReport(reportPath);
+  run.TempBaseEntries = ListTree(tempBase);
+  return run;
+}
+
+}  // namespace
+
+TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, const TRunOptions& options) {
+  const std::string tempBase = options.TempBase.empty() ? TempBase : options.TempBase;
+  CreateDirectoryA(tempBase.c_str(), nullptr);
   CreateDirectoryA(WorkDir.c_str(), nullptr);
   DeleteFileA(ReportPath.c_str());
   EXPECT_TRUE(WriteWholeFile(SetupPath, bytes));
 
-  const TScopedEnvironment environment({{"TMP", TempBase}, {"TEMP", TempBase}, {"VELL_ENGINE_REPORT", ReportPath}});
+  const TScopedEnvironment environment({{"TMP", tempBase}, {"TEMP", tempBase}, {"VELL_ENGINE_REPORT", ReportPath}});
   std::string commandLine = "\"" + SetupPath + "\" " + tail;
   STARTUPINFOA startupInfo = {};
   startupInfo.cb = sizeof startupInfo;
@@ -153,28 +184,40 @@ TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, cons
   }
   if (!started) {
     ADD_FAILURE() << "cannot start the setup: error " << GetLastError();
-    return run;
+    return {};
   }
   CloseHandle(process.hThread);
-  {
-    TBoxWatcher watcher(process.dwProcessId, [&](TMessageBox& box) {
-      box.Note = Join(ListTree(TempBase));
-      return box.HasYes ? options.PromptAnswer : IDOK;
-    });
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "the setup did not end";
-      TerminateProcess(process.hProcess, 99);
-      WaitForSingleObject(process.hProcess, 5000);
+  return FinishRun(process, tempBase, ReportPath, options);
+}
+
+std::vector<TSetupRun> SetupTest::RunSideBySide(const std::string& bytes, const std::vector<std::string>& tails) {
+  CreateDirectoryA(TempBase.c_str(), nullptr);
+  CreateDirectoryA(WorkDir.c_str(), nullptr);
+  EXPECT_TRUE(WriteWholeFile(SetupPath, bytes));
+  const TScopedEnvironment environment({{"TMP", TempBase}, {"TEMP", TempBase}});
+  std::vector<PROCESS_INFORMATION> processes;
+  for (size_t i = 0; i < tails.size(); ++i) {
+    DeleteFileA(ReportPathFor(i).c_str());
+    std::string commandLine = "\"" + SetupPath + "\" " + tails[i] + " \"/report=" + ReportPathFor(i) + "\"";
+    STARTUPINFOA startupInfo = {};
+    startupInfo.cb = sizeof startupInfo;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        WorkDir.c_str(), &startupInfo, &process)) {
+      ADD_FAILURE() << "cannot start setup " << i << ": error " << GetLastError();
+      break;
     }
-    run.Boxes = watcher.Boxes();
+    processes.push_back(process);
   }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hProcess);
-  run.ExitCode = exitCode;
-  run.Report = ReadEngineReport(ReportPath);
-  run.TempBaseEntries = ListTree(TempBase);
-  return run;
+  // Resumed back to back, they read the clock within the same few
+  // milliseconds.
+  for (const PROCESS_INFORMATION& process : processes) ResumeThread(process.hThread);
+  std::vector<TSetupRun> runs;
+  for (size_t i = 0; i < processes.size(); ++i) {
+    CloseHandle(processes[i].hThread);
+    runs.push_back(FinishRun(processes[i], TempBase, ReportPathFor(i), {}));
+  }
+  return runs;
 }
 
 }  // namespace vell::testing

@@ -52,6 +52,10 @@ struct TRunOptions {
   int PromptAnswer = IDYES;
   // Starts the setup with a token that lacks the shutdown privilege.
   bool WithoutShutdownPrivilege = false;
+  // TMP and TEMP for the setup; empty: the test's own temporary base.
+  std::string TempBase;
+  // Called once the setup has started, before the wait for its end.
+  std::function<void(const PROCESS_INFORMATION&)> WhileRunning;
 };
 
 class SetupTest : public ::testing::Test {
@@ -61,6 +65,10 @@ class SetupTest : public ::testing::Test {
   // temporary base; answers its boxes and waits for it to end. Each box
   // notes what the temporary base held while it was up.
   TSetupRun Run(const std::string& bytes, const std::string& tail, const TRunOptions& options = {});
+  // Starts one setup.exe once per tail, all suspended and then resumed
+  // together, and waits for all; each engine reports to ReportPathFor(i).
+  std::vector<TSetupRun> RunSideBySide(const std::string& bytes, const std::vector<std::string>& tails);
+  std::string ReportPathFor(size_t run) const { return Dir / ("report" + std::to_string(run) + ".txt"); }
 
   TScopedTempDir Dir;
   const std::string SetupPath = Dir / "setup.exe";

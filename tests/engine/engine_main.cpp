@@ -11,9 +11,15 @@
 //   /send=queryend    WM_QUERYENDSESSION
 //   /send=quit        posts WM_QUIT to the loader's thread
 //   /send=sleep:N     sleeps N ms
+//   /send=flood:N     N requests of every kind (restart, language, unknown
+//                     wParam, WM_QUERYENDSESSION), reporting the answers,
+//                     the slowest one and the loader's memory around them
+//   /send=hang        writes the report so far and waits to be ended
+//   /send=crash       writes the report so far and reads address 0
 //   /exit=N           ends with exit code N (unsigned 32-bit; default 0)
 // The report is one "key=value" line per fact, written before it ends.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +165,61 @@ void Send(HWND window, const std::string& key, UINT message, WPARAM wParam, LPAR
   }
 }
 
-void Perform(const std::string& action, HWND window, TReport& report) {
+LONG WINAPI EndWithTheException(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// The loader's committed private memory (PagefileUsage, which Wine also
+// fills for another process), read from outside; 0 when unknown.
+unsigned long long LoaderPrivateBytes(HWND window) {
+  DWORD loaderId = 0;
+  GetWindowThreadProcessId(window, &loaderId);
+  HANDLE loader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, loaderId);
+  if (loader == nullptr) return 0;
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  const BOOL ok = GetProcessMemoryInfo(loader, &counters, sizeof counters);
+  CloseHandle(loader);
+  return ok ? counters.PagefileUsage : 0;
+}
+
+// Every kind of request `count` times, each one synchronous; the language
+// requests alternate between entries 1 and 0, so entry 0 is asked last.
+void Flood(HWND window, unsigned count, TReport& report) {
+  const struct {
+    UINT message;
+    WPARAM wParam;
+  } kinds[] = {{kLoaderRequestMessage, 10000}, {kLoaderRequestMessage, 10001}, {kLoaderRequestMessage, 12345},
+               {WM_QUERYENDSESSION, 0}};
+  // A first round, so that whatever the loader sets up on first use is
+  // there before its memory is measured.
+  for (const auto& kind : kinds) SendMessageA(window, kind.message, kind.wParam, 1);
+  const unsigned long long before = LoaderPrivateBytes(window);
+  unsigned long long answered = 0, nonzero = 0, failed = 0;
+  DWORD slowest = 0;
+  const DWORD start = GetTickCount();
+  for (unsigned i = 0; i < count; ++i) {
+    for (const auto& kind : kinds) {
+      const DWORD sent = GetTickCount();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutA(window, kind.message, kind.wParam, LPARAM((i + 1) % 2), SMTO_ABORTIFHUNG, 10000,
+                              &result)) {
+        ++answered;
+        if (result != 0) ++nonzero;
+      } else {
+        ++failed;
+      }
+      if (GetTickCount() - sent > slowest) slowest = GetTickCount() - sent;
+    }
+  }
+  report.Add("flood.ms", GetTickCount() - start);
+  report.Add("flood.answered", answered);
+  report.Add("flood.nonzero", nonzero);
+  report.Add("flood.failed", failed);
+  report.Add("flood.slowest.ms", slowest);
+  report.Add("flood.memory.before", before);
+  report.Add("flood.memory.after", LoaderPrivateBytes(window));
+}
+
+void Perform(const std::string& action, HWND window, TReport& report, const std::string& reportPath) {
   if (action == "restart") {
     Send(window, action, kLoaderRequestMessage, 10000, 0, report);
   } else if (StartsWith(action, "lang:")) {
@@ -173,6 +233,19 @@ void Perform(const std::string& action, HWND window, TReport& report) {
     report.Add("answer.quit", PostThreadMessageA(thread, WM_QUIT, 0, 0) ? "posted" : "failed");
   } else if (StartsWith(action, "sleep:")) {
     Sleep(std::strtoul(action.c_str() + 6, nullptr, 10));
+  } else if (StartsWith(action, "flood:")) {
+    Flood(window, unsigned(std::strtoul(action.c_str() + 6, nullptr, 10)), report);
+  } else if (action == "hang") {
+    report.Add("pid", GetCurrentProcessId());
+    if (!reportPath.empty()) report.WriteTo(reportPath);
+    Sleep(INFINITE);
+  } else if (action == "crash") {
+    report.Add("crash", "now");
+    if (!reportPath.empty()) report.WriteTo(reportPath);
+    // No error box or debugger: the process just ends with the exception's code.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(EndWithTheException);
+    *static_cast<volatile int*>(nullptr) = 1;
   } else {
     report.Add("unknown", action);
   }
@@ -209,7 +282,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     InspectSource(handshake, report);
     if (handshake.Window != nullptr) DescribeWindow(handshake.Window, report);
   }
-  for (const std::string& action : actions) Perform(action, handshake.Window, report);
+  for (const std::string& action : actions) Perform(action, handshake.Window, report, reportPath);
   report.Add("done", "yes");
   if (!reportPath.empty()) report.WriteTo(reportPath);
   ExitProcess(exitCode);

@@ -64,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     specs.push_back(language.Spec);
   }
 
-  // Up to 256 KiB of engine, so that its compressed form needs more than
-  // one 64 KiB refill of the decompressor's input.
+  // The engine is the input's bytes, or with flag 8 grown to up to
+  // 160 KiB, so that its compressed form needs more than one 64 KiB refill
+  // of the decompressor's input. Most inputs stay small, and fast.
   const std::string head = in.Bytes(2048);
-  const uint32_t engineSize = std::max<uint32_t>(uint32_t(head.size()), uint32_t(in.U16()) * 4 % (256u << 10)) + 1;
+  const uint32_t grownSize = uint32_t(in.U16()) * 4 % (160u << 10);
+  const uint32_t engineSize = std::max<uint32_t>(uint32_t(head.size()), (flags & 8) ? grownSize : 0) + 1;
   const std::string engine = vell::testing::GrowEngine(head, engineSize, in.U32());
 
   vell::TLzmaEncoderOptions compression;

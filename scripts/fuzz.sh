@@ -6,11 +6,37 @@
 # stay as they are; crashing inputs land in $VELL_FUZZ_DIR/findings/NAME.
 # A target's NAME.options beside it sets max_len. Exits 1 when any target
 # found something.
+#
+# scripts/fuzz.sh --coverage replays the seeds and the grown corpora once
+# with a coverage build and prints the line coverage of the code they
+# reach (the fuzz targets and tests themselves left out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-60}
 work=${VELL_FUZZ_DIR:-/var/tmp/vell-fuzz}
+
+if [ "${1:-}" = --coverage ]; then
+  build=build/fuzz-coverage
+  flags="-fprofile-instr-generate -fcoverage-mapping"
+  cmake --preset fuzz -B "$build" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  cmake --build "$build" >/dev/null
+  rm -rf "$work/coverage"
+  mkdir -p "$work/coverage"
+  objects=()
+  for source in */fuzz/*_fuzz.cpp; do
+    name=$(basename "$source" .cpp)
+    mkdir -p "$work/corpus/$name"
+    LLVM_PROFILE_FILE="$work/coverage/$name.profraw" "$build/$name" -runs=0 \
+      "$work/corpus/$name" "$(dirname "$source")/corpus/$name" >"$work/coverage/$name.log" 2>&1
+    objects+=(-object "$build/$name")
+  done
+  llvm-profdata merge -sparse "$work"/coverage/*.profraw -o "$work/coverage/all.profdata"
+  llvm-cov report -instr-profile="$work/coverage/all.profdata" "${objects[@]:1}" \
+    -ignore-filename-regex='(^/usr/|/fuzz/|/tests/|_test\.cpp$)'
+  exit 0
+fi
+
+seconds=${1:-60}
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null

@@ -14,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 work=${VELL_FUZZ_DIR:-/var/tmp/vell-fuzz}
+bash scripts/setup.sh --fuzz >/dev/null
 
 if [ "${1:-}" = --coverage ]; then
   build=build/fuzz-coverage

@@ -16,6 +16,8 @@ packages=(
   xvfb xdotool x11-utils locales
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The fuzzers (scripts/fuzz.sh) need clang, and LLVM for the coverage report.
+if [ "${1:-}" = --fuzz ]; then packages+=(clang llvm); fi
 
 missing=()
 for p in "${packages[@]}"; do

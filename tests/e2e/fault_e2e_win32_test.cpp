@@ -95,6 +95,9 @@ TEST_F(LoaderFault, TwoSetupsStartedTogetherEachUseTheirOwnDirectory) {
     directories.insert(run.Report["exe"].substr(0, run.Report["exe"].rfind('\\')));
   }
   EXPECT_EQ(directories.size(), 2u) << *directories.begin();
+  std::map<std::string, std::string> first = runs[0].Report, second = runs[1].Report;
+  EXPECT_LT(std::stoul(first["tick.start"]), std::stoul(second["tick.end"])) << "the engines ran at the same time";
+  EXPECT_LT(std::stoul(second["tick.start"]), std::stoul(first["tick.end"])) << "the engines ran at the same time";
   EXPECT_TRUE(ListTree(TempBase).empty());
 }
 

@@ -17,7 +17,8 @@
 //   /send=hang        writes the report so far and waits to be ended
 //   /send=crash       writes the report so far and reads address 0
 //   /exit=N           ends with exit code N (unsigned 32-bit; default 0)
-// The report is one "key=value" line per fact, written before it ends.
+// The report is one "key=value" line per fact, written before it ends;
+// tick.start and tick.end give GetTickCount at its start and end.
 #include <windows.h>
 #include <psapi.h>
 
@@ -257,6 +258,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TReport report;
   const char* commandLine = GetCommandLineA();
   report.Add("cmdline", commandLine);
+  report.Add("tick.start", GetTickCount());
   char buffer[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, buffer, sizeof buffer);
   report.Add("exe", buffer);
@@ -283,6 +285,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (handshake.Window != nullptr) DescribeWindow(handshake.Window, report);
   }
   for (const std::string& action : actions) Perform(action, handshake.Window, report, reportPath);
+  report.Add("tick.end", GetTickCount());
   report.Add("done", "yes");
   if (!reportPath.empty()) report.WriteTo(reportPath);
   ExitProcess(exitCode);

@@ -5,3 +5,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
+# The loader has one thread: its function-local statics need no lock.
+set(CMAKE_CXX_FLAGS_INIT "-fno-threadsafe-statics")

@@ -2,13 +2,13 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
 #include <new>
 #include <typeinfo>
 
 #include "base/exceptions.h"
 #include "container/file.h"
 #include "setupdata/messages.h"
+#include "setupdata/type_names.h"
 #include "sysutil/paths.h"
 
 namespace vell {
@@ -18,11 +18,7 @@ namespace {
 std::string HandledClassName() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return "[ExceptObject=nil]";
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
-  std::free(demangled);
-  return name;
+  return ReadableTypeName(type->name());
 }
 
 }  // namespace

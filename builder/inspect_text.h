@@ -1,0 +1,16 @@
+#pragma once
+// The inspector's findings as a report for a reader.
+
+#include <string>
+
+#include "builder/setup_inspector.h"
+
+namespace vell {
+
+// Every section the inspection reached, in file order, then the verdict.
+std::string RenderInspectText(const TInspectReport& report);
+
+// "pass", "FAIL" or "not reached".
+const char* OutcomeText(TCheckOutcome outcome);
+
+}  // namespace vell

@@ -7,6 +7,14 @@
 namespace vell {
 namespace {
 
+const char* OutcomeText(TCheckOutcome outcome) {
+  switch (outcome) {
+    case coPassed: return "pass";
+    case coFailed: return "FAIL";
+    default: return "not reached";
+  }
+}
+
 class TTextWriter {
  public:
   explicit TTextWriter(const TInspectReport& report) : R(report) {}
@@ -130,14 +138,6 @@ class TTextWriter {
 };
 
 }  // namespace
-
-const char* OutcomeText(TCheckOutcome outcome) {
-  switch (outcome) {
-    case coPassed: return "pass";
-    case coFailed: return "FAIL";
-    default: return "not reached";
-  }
-}
 
 std::string RenderInspectText(const TInspectReport& report) { return TTextWriter(report).Render(); }
 

@@ -10,7 +10,4 @@ namespace vell {
 // Every section the inspection reached, in file order, then the verdict.
 std::string RenderInspectText(const TInspectReport& report);
 
-// "pass", "FAIL" or "not reached".
-const char* OutcomeText(TCheckOutcome outcome);
-
 }  // namespace vell

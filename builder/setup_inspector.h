@@ -6,14 +6,12 @@
 // The findings are one structure; the text and the JSON report both render
 // it (inspect_text.h, inspect_json.h).
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/loader_messages.h"
 #include "builder/block_walker.h"
 #include "container/offset_table.h"
 

@@ -15,7 +15,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xdotool x11-utils locales
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev osslsigncode openssl
+  nlohmann-json3-dev osslsigncode openssl file
 )
 
 missing=()

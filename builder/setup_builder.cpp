@@ -6,6 +6,7 @@
 
 #include "builder/build_error.h"
 #include "builder/pe_resources.h"
+#include "builder/pe_signing.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 
@@ -108,6 +109,9 @@ TBuiltSetup BuildSetup(const TSetupBuildInput& input) {
   out += block1;
   out += block2;
   out += engineBlock;
+  // The loader's image is changed and the file has grown: a stale checksum
+  // would be flagged by signing tools and image checks.
+  StampPeChecksum(out);
   return setup;
 }
 

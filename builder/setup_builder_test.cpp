@@ -60,12 +60,14 @@ TEST(SetupBuilder, LaysOutTheContainerTheLoaderAccepts) {
   EXPECT_EQ(t.EngineSize, in.engine.size());
   EXPECT_EQ(t.EngineCRC32, Crc32Of(in.engine.data(), in.engine.size()));
 
-  // The table sits in the resource, and nothing else of the image moved.
+  // The table sits in the resource, and nothing else of the image moved
+  // but the header checksum, which covers the whole file.
   const TPeResourceLocation r = FindOffsetTableResource(s.Bytes);
   EXPECT_EQ(r.FileOffset, l.TableOffset);
   EXPECT_EQ(std::memcmp(s.Bytes.data() + r.FileOffset, &t, 44), 0);
   std::string image = s.Bytes.substr(0, in.loader.size());
   image.replace(r.FileOffset, 44, std::string(44, '\0'));
+  image.replace(TPeImageFixture::kPeOffset + 24 + 64, 4, std::string(4, '\0'));
   EXPECT_EQ(image, in.loader);
 
   TMemoryFile file(s.Bytes);

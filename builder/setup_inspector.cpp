@@ -4,12 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sstream>
 
 #include "builder/block_walker.h"
 #include "builder/build_error.h"
 #include "builder/inspect_details.h"
+#include "builder/inspect_text.h"
 #include "builder/pe_resources.h"
+#include "builder/pe_signing.h"
 #include "container/block_reader.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
@@ -26,14 +27,6 @@ namespace {
 // as much memory as the block really yields.
 constexpr uint32_t kEnginePiece = 1u << 20;
 
-const char* OutcomeText(TCheckOutcome outcome) {
-  switch (outcome) {
-    case coPassed: return "pass";
-    case coFailed: return "FAIL";
-    default: return "not reached";
-  }
-}
-
 std::string ErrorText(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
   return e.what();
@@ -45,22 +38,14 @@ class TInspector {
       : File(file), Options(options), Memory(std::string(file)) {}
 
   TInspectReport Run() {
-    Out << "size: " << File.size() << " bytes\n";
+    Report.FileSize = File.size();
     if (InspectTable() && InspectContainer()) {
       InspectBlocks();
       InspectLanguages();
       InspectEngine();
     }
     ClearLoaderMessages();
-    Out << "\nverdict: ";
-    if (const TInspectCheck* failure = Report.FirstFailure()) {
-      Out << "the loader rejects this file: " << failure->Name << " fails";
-      if (failure->HasOffset) Out << " at offset " << failure->Offset;
-    } else {
-      Out << "the loader accepts this file";
-    }
-    Out << "\n";
-    Report.Text = Out.str();
+    Report.Text = RenderInspectText(Report);
     return std::move(Report);
   }
 
@@ -71,14 +56,11 @@ class TInspector {
     c.Name = name;
     c.Outcome = outcome;
     c.Detail = std::move(detail);
+    c.Section = Section;
     if (offset && outcome == coFailed) {
       c.HasOffset = true;
       c.Offset = *offset;
     }
-    Out << "  " << OutcomeText(outcome) << "  " << c.Name;
-    if (c.HasOffset) Out << " (offset " << c.Offset << ")";
-    if (!c.Detail.empty()) Out << ": " << c.Detail;
-    Out << "\n";
     Report.Checks.push_back(std::move(c));
   }
   void Fail(const std::string& name, uint64_t offset, std::string detail) {
@@ -86,7 +68,7 @@ class TInspector {
   }
 
   bool InspectTable() {
-    Out << "\noffset table\n";
+    Section = isTable;
     try {
       const TPeResourceLocation r = FindOffsetTableResource(File);
       TableOffset = r.FileOffset;
@@ -96,24 +78,16 @@ class TInspector {
       return false;
     }
     Check(kCheckResource, coPassed, "resource 11111 at offset " + std::to_string(TableOffset));
-    const bool builderMagic = std::memcmp(Table.Magic, kOffsetTableMagic, sizeof Table.Magic) == 0;
-    Out << "    Magic              " << QuoteBytes({reinterpret_cast<const char*>(Table.Magic), 12})
-        << (builderMagic ? "" : " (not the builder's; the loader does not compare it)") << "\n"
-        << "    FormatVersion      " << Table.FormatVersion << "\n"
-        << "    ContainerSize      " << Table.ContainerSize << "\n"
-        << "    EngineBlockOffset  " << Table.EngineBlockOffset << "\n"
-        << "    EngineSize         " << Table.EngineSize << "\n"
-        << "    EngineCRC32        " << Hex32(Table.EngineCRC32) << "\n"
-        << "    HeaderOffset       " << Table.HeaderOffset << "\n"
-        << "    FileDataOffset     " << Table.FileDataOffset << "\n"
-        << "    TableCRC32         " << Hex32(Table.TableCRC32) << "\n";
+    Report.Table = Table;
+    Report.TableOffset = TableOffset;
+    Report.BuilderMagic = std::memcmp(Table.Magic, kOffsetTableMagic, sizeof Table.Magic) == 0;
     return true;
   }
 
   // The four checks of CheckContainer, each with where it fails; the
   // verdict is CheckContainer's own.
   bool InspectContainer() {
-    Out << "\ncontainer checks, in the loader's order\n";
+    Section = isContainer;
     const char* names[] = {kCheckVersion, kCheckTableCrc, kCheckFileSize, kCheckSignature};
     size_t done = 0;
     bool ok = Table.FormatVersion == kOffsetTableVersion;
@@ -134,6 +108,7 @@ class TInspector {
       if (!ok) Fail(names[done], size, detail);
       else Check(names[done], coPassed, detail);
       ++done;
+      if (ok) DescribeTrailer();
     }
     if (ok) {
       const uint64_t at = Table.HeaderOffset;
@@ -159,23 +134,38 @@ class TInspector {
     }
     if (ok != loaderError.empty())
       Fail("container", 0, "the loader's own check disagrees: " + (ok ? loaderError : std::string("accepted")));
-    if (!loaderError.empty()) Out << "  loader's error: " << loaderError << "\n";
+    Report.LoaderError = loaderError;
     return ok && loaderError.empty();
   }
 
-  void DescribeBlock(const char* what, const TBlockWalk& walk) {
-    Out << "\n" << what << " at offset " << walk.Offset;
-    if (walk.HeaderRead)
-      Out << ": " << walk.StoredSize << " stored bytes, " << (walk.Compressed ? "LZMA1" : "stored") << ", "
-          << walk.ChunkCount << (walk.Sound ? " chunks" : " sound chunks");
-    Out << "\n";
-    if (!walk.Sound) Out << "  defect at offset " << walk.DefectOffset << ": " << walk.Defect << "\n";
+  // What lies past ContainerSize, which the loader never reads.
+  void DescribeTrailer() {
+    TInspectTrailer t;
+    t.ContainerSize = Table.ContainerSize;
+    t.Bytes = File.size() - Table.ContainerSize;
+    try {
+      const TPeCertificateTable cert = FindCertificateTable(File);
+      t.HasCertificateTable = cert.Present;
+      t.CertificateOffset = cert.FileOffset;
+      t.CertificateSize = cert.Size;
+      t.CertificateAfterContainer = cert.Present && cert.FileOffset >= Table.ContainerSize &&
+                                    cert.FileOffset + cert.Size <= File.size();
+    } catch (const EBuildError&) {
+      // Without a readable PE header there is no certificate table to find.
+    }
+    Report.Trailer = t;
+  }
+
+  TInspectBlock& AddBlock(const char* name, const TBlockWalk& walk) {
+    Report.Blocks.push_back({name, walk, ""});
+    return Report.Blocks.back();
   }
 
   void InspectBlocks() {
+    Section = isBlock1;
     const uint64_t offset = uint64_t(Table.HeaderOffset) + kSetupDataSignatureSize;
     const TBlockWalk walk = WalkBlock(File, offset);
-    DescribeBlock("block 1", walk);
+    TInspectBlock& block1 = AddBlock("block 1", walk);
     const uint64_t where = walk.Sound ? offset : walk.DefectOffset;
     Memory.SeekTo(offset);
     std::unique_ptr<TCompressedBlockReader> reader;
@@ -197,12 +187,12 @@ class TInspector {
     reader.reset();
     DescribeHeader();
     if (RecordsRead && !walk.Sound)
-      Out << "  note: the loader does not read as far as the defect; the setup engine will\n";
+      block1.Note = "the loader does not read as far as the defect; the setup engine will";
     if (!walk.Sound) return;
     const TBlockWalk block2 = WalkBlock(File, walk.End);
-    DescribeBlock("block 2 (read only by the setup engine)", block2);
+    TInspectBlock& described = AddBlock("block 2", block2);
     if (block2.Sound && block2.End != Table.EngineBlockOffset)
-      Out << "  note: the engine block does not follow block 2 directly\n";
+      described.Note = "the engine block does not follow block 2 directly";
   }
 
   // ReadSetupRecords, entry by entry: the entries are held as they arrive,
@@ -225,27 +215,30 @@ class TInspector {
 
   void DescribeHeader() {
     if (!HeaderRead) return;
-    const uint8_t detect = Header.LangDetectMode();
-    Out << "  setup header\n"
-        << "    InstallTitle       " << QuoteBytes(Header.InstallTitle()) << "\n"
-        << "    LanguageCount      " << Header.LanguageCount() << "\n"
-        << "    LangDetectMode     " << int(detect)
-        << (detect == 0 ? " (user-interface language)" : detect == 1 ? " (user locale)" : " (no detection)") << "\n"
-        << "    StartupOptions     " << "0x" << Hex32(Header.StartupOptions()).substr(8)
-        << (Header.SkipStartupPrompt() ? " (no startup prompt)" : " (startup prompt shown)") << "\n";
-    for (size_t i = 0; i < Entries.size(); ++i) {
-      const TSetupLanguageEntry& e = Entries[i];
-      Out << "  language " << i << ": LangName " << QuoteBytes(e.LangName()) << ", LangId "
-          << "0x" << Hex32(e.LangId()).substr(6) << ", CodePage " << e.CodePage() << ", MessageData "
-          << e.MessageData().size() << " bytes\n";
+    TInspectHeader h;
+    h.InstallTitle = Header.InstallTitle();
+    h.LanguageCount = Header.LanguageCount();
+    h.LangDetectMode = Header.LangDetectMode();
+    h.StartupOptions = uint8_t(Header.StartupOptions());
+    h.SkipStartupPrompt = Header.SkipStartupPrompt();
+    Report.Header = h;
+    for (const TSetupLanguageEntry& e : Entries) {
+      TInspectLanguage l;
+      l.Name = e.LangName();
+      l.LangId = e.LangId();
+      l.CodePage = e.CodePage();
+      l.MessageDataSize = e.MessageData().size();
+      Report.Languages.push_back(std::move(l));
     }
   }
 
   void InspectLanguages() {
     if (!RecordsRead) return;
-    Out << "\nmessage data\n";
-    if (Entries.empty()) Out << "  no language entries: the loader runs without message texts\n";
-    for (const TSetupLanguageEntry& e : Entries) {
+    Section = isMessages;
+    Report.MessagesRead = true;
+    for (size_t i = 0; i < Entries.size(); ++i) {
+      const TSetupLanguageEntry& e = Entries[i];
+      TInspectLanguage& l = Report.Languages[i];
       const std::string name = std::string(kCheckMessages) + " " + QuoteBytes(e.LangName(), 32);
       const std::string& data = e.MessageData();
       try {
@@ -255,14 +248,18 @@ class TInspector {
         Check(name, coFailed, detail.empty() ? ErrorText(error) : detail);
         continue;
       }
-      Check(name, coPassed, "207 texts; prompt " + QuoteBytes(FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle())));
+      l.TextsLoaded = true;
+      l.Texts.assign(LoaderMessages.begin(), LoaderMessages.end());
+      l.Prompt = FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle());
+      Check(name, coPassed, "207 texts; prompt " + QuoteBytes(l.Prompt));
     }
     ClearLoaderMessages();
   }
 
   void InspectEngine() {
+    Section = isEngine;
     const TBlockWalk walk = WalkBlock(File, Table.EngineBlockOffset);
-    DescribeBlock("engine block", walk);
+    AddBlock("engine block", walk);
     const uint64_t where = walk.Sound ? walk.Offset : walk.DefectOffset;
     const uint32_t size = Table.EngineSize;
     if (size > Options.MaxEngineSize || size > uint32_t(INT32_MAX)) {
@@ -290,8 +287,7 @@ class TInspector {
     const uint32_t storedCrc = Crc32Of(bytes, engine.size());
     ConvertCallAddresses(bytes, int32_t(engine.size()), false, 0);
     const uint32_t restoredCrc = Crc32Of(bytes, engine.size());
-    Out << "  CRC-32 as stored " << Hex32(storedCrc) << ", with call addresses restored "
-        << Hex32(restoredCrc) << ", EngineCRC32 " << Hex32(Table.EngineCRC32) << "\n";
+    Report.Engine = TInspectEngine{size, storedCrc, restoredCrc};
     const bool ok = restoredCrc == Table.EngineCRC32;
     if (ok) Check(kCheckEngineCrc, coPassed);
     else Fail(kCheckEngineCrc, TableOffset + 28, "the restored engine gives " + Hex32(restoredCrc));
@@ -312,7 +308,7 @@ class TInspector {
   TInspectOptions Options;
   TMemoryFile Memory;
   TInspectReport Report;
-  std::ostringstream Out;
+  TInspectSection Section = isTable;
   TLoaderOffsetTable Table{};
   uint64_t TableOffset = 0;
   TSetupInfoHeader Header;

@@ -3,15 +3,24 @@
 // with its outcome. The verdicts come from the loader's own code, run on the
 // file's bytes in memory, so the inspector agrees with the loader by
 // construction; its own walk of the structure only adds where a defect lies.
+// The findings are one structure; the text and the JSON report both render
+// it (inspect_text.h, inspect_json.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "builder/block_walker.h"
+#include "container/offset_table.h"
+
 namespace vell {
 
 enum TCheckOutcome : uint8_t { coPassed, coFailed, coSkipped };
+
+// The part of the report a check belongs to, in file order.
+enum TInspectSection : uint8_t { isTable, isContainer, isBlock1, isMessages, isEngine };
 
 struct TInspectCheck {
   std::string Name;  // one of the kCheck... names below
@@ -19,6 +28,7 @@ struct TInspectCheck {
   bool HasOffset = false;
   uint64_t Offset = 0;  // file offset of the defect, when known
   std::string Detail;
+  TInspectSection Section = isTable;
 };
 
 // Check names, in the order in which the loader meets them.
@@ -39,9 +49,65 @@ struct TInspectOptions {
   uint32_t MaxEngineSize = 0xFFFFFFFF;
 };
 
+struct TInspectBlock {
+  std::string Name;  // "block 1", "block 2", "engine block"
+  TBlockWalk Walk;
+  std::string Note;  // what the walk means for the loader, or ""
+};
+
+struct TInspectHeader {
+  std::string InstallTitle;  // as stored, in no particular code page
+  int32_t LanguageCount = 0;
+  uint8_t LangDetectMode = 0;
+  uint8_t StartupOptions = 0;
+  bool SkipStartupPrompt = false;
+};
+
+struct TInspectLanguage {
+  std::string Name;  // LangName as stored
+  uint32_t LangId = 0;
+  uint32_t CodePage = 0;
+  size_t MessageDataSize = 0;
+  bool TextsLoaded = false;  // the loader accepts the message data
+  std::vector<std::string> Texts;  // all 207, in the language's code page
+  std::string Prompt;              // the startup prompt with the title filled in
+};
+
+struct TInspectEngine {
+  uint32_t Size = 0;
+  uint32_t StoredCrc = 0;    // of the decoded bytes as stored
+  uint32_t RestoredCrc = 0;  // after the call addresses are restored
+};
+
+// Bytes past ContainerSize: the loader never reads them. A signing tool puts
+// its certificate table there.
+struct TInspectTrailer {
+  uint64_t ContainerSize = 0;
+  uint64_t Bytes = 0;
+  bool HasCertificateTable = false;
+  uint64_t CertificateOffset = 0;
+  uint32_t CertificateSize = 0;
+  bool CertificateAfterContainer = false;  // lies whole between ContainerSize and the end
+};
+
 struct TInspectReport {
+  std::string Version = VELL_VERSION;  // of the inspector
+  uint64_t FileSize = 0;
   std::vector<TInspectCheck> Checks;
-  std::string Text;  // the whole report for a reader, checks and fields
+
+  std::optional<TLoaderOffsetTable> Table;
+  uint64_t TableOffset = 0;
+  bool BuilderMagic = false;
+  std::string LoaderError;  // the loader's own text when its container check fails
+
+  std::vector<TInspectBlock> Blocks;   // in file order, as far as they were walked
+  std::optional<TInspectHeader> Header;
+  bool MessagesRead = false;           // the languages' message data was checked
+  std::vector<TInspectLanguage> Languages;
+  std::optional<TInspectEngine> Engine;
+  std::optional<TInspectTrailer> Trailer;  // once ContainerSize is known to fit the file
+
+  std::string Text;  // the text report (RenderInspectText)
 
   // True when no check failed: the loader accepts the file whichever of its
   // languages it chooses.

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "base/bytes.h"
+#include "builder/damaged_setups_fixture.h"
+#include "builder/pe_image_fixture.h"
 #include "builder/setup_fixture.h"
 #include "container/block_reader.h"
 #include "container/crc32.h"
@@ -48,14 +49,6 @@ TLoaderOffsetTable TableIn(const std::string& bytes, const TBuiltSetup& s) {
   return t;
 }
 
-void Flip(std::string& bytes, uint64_t at) { bytes[at] = char(bytes[at] ^ 0x10); }
-
-void Reseal(std::string& bytes, const TBuiltSetup& s, size_t field, uint32_t value) {
-  char* table = &bytes[s.Layout.TableOffset];
-  PutU32LE(table + field, value);
-  PutU32LE(table + 40, Crc32Of(table, 40));
-}
-
 TEST(SetupInspector, ReportsASoundSetup) {
   const TBuiltSetup s = TSetupFixture().Build();
   const TInspectReport r = InspectSetup(s.Bytes);
@@ -74,49 +67,18 @@ TEST(SetupInspector, ReportsASoundSetup) {
 }
 
 TEST(SetupInspector, NamesTheCheckThatFailsAndWhere) {
-  const TSetupFixture fixture;
-  const TBuiltSetup s = fixture.Build();
-  const TSetupLayout& l = s.Layout;
-  const uint64_t engineChunk2 = l.EngineBlockOffset + 9 + 2 * (4 + 4096);
-  struct Case {
-    const char* what;
-    std::function<void(std::string&)> damage;
-    std::string check;
-    uint64_t offset;
-  } cases[] = {
-      {"not an executable", [](std::string& b) { b[0] = 'X'; }, kCheckResource, 0},
-      {"version 2, resealed", [&](std::string& b) { Reseal(b, s, 12, 2); }, kCheckVersion, l.TableOffset + 12},
-      {"table bit flipped", [&](std::string& b) { Flip(b, l.TableOffset + 16); }, kCheckTableCrc,
-       l.TableOffset + 40},
-      {"one byte short", [](std::string& b) { b.pop_back(); }, kCheckFileSize, l.ContainerSize - 1},
-      {"signature padding", [&](std::string& b) { Flip(b, l.HeaderOffset + 40); }, kCheckSignature,
-       l.HeaderOffset + 40},
-      {"block 1 header", [&](std::string& b) { Flip(b, l.Block1Offset + 2); }, kCheckBlock1Header, l.Block1Offset},
-      {"block 1 chunk data", [&](std::string& b) { Flip(b, l.Block1Offset + 9 + 4 + 100); }, kCheckSetupRecords,
-       l.Block1Offset + 9},
-      {"engine chunk 2 data", [&](std::string& b) { Flip(b, engineChunk2 + 50); }, kCheckEngineBlock,
-       engineChunk2},
-      {"engine block one byte beyond the file",
-       [&](std::string& b) {
-         char* header = &b[l.EngineBlockOffset];
-         PutU32LE(header + 4, GetU32LE(header + 4) + 1);
-         PutU32LE(header, Crc32Of(header + 4, 5));
-       },
-       kCheckEngineBlock, l.EngineBlockOffset + 4},
-      {"engine CRC", [&](std::string& b) { Reseal(b, s, 28, s.Table.EngineCRC32 ^ 1); }, kCheckEngineCrc,
-       l.TableOffset + 28},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  const TBuiltSetup s = TSetupFixture().Build();
+  for (const TDamagedSetup& c : DamagedSetups(s)) {
+    SCOPED_TRACE(c.What);
     std::string bytes = s.Bytes;
-    c.damage(bytes);
+    c.Damage(bytes);
     const TInspectReport r = InspectSetup(bytes);
     const TInspectCheck* failure = r.FirstFailure();
     ASSERT_NE(failure, nullptr) << r.Text;
-    EXPECT_EQ(failure->Name, c.check) << r.Text;
+    EXPECT_EQ(failure->Name, c.Check) << r.Text;
     EXPECT_TRUE(failure->HasOffset);
-    EXPECT_EQ(failure->Offset, c.offset) << r.Text;
-    if (c.check != kCheckResource) {
+    EXPECT_EQ(failure->Offset, c.Offset) << r.Text;
+    if (c.Check != kCheckResource) {
       EXPECT_FALSE(LoaderAccepts(bytes, TableIn(bytes, s)));
     }
   }
@@ -143,7 +105,7 @@ TEST(SetupInspector, AcceptsWhatTheLoaderAccepts) {
   EXPECT_TRUE(InspectSetup(longer).Accepted());
 
   std::string block2 = s.Bytes;
-  Flip(block2, s.Layout.Block2Offset + 9 + 4 + 3);
+  FlipBit(block2, s.Layout.Block2Offset + 9 + 4 + 3);
   const TInspectReport r = InspectSetup(block2);
   EXPECT_TRUE(r.Accepted()) << r.Text;
   EXPECT_TRUE(LoaderAccepts(block2, s.Table));
@@ -153,9 +115,42 @@ TEST(SetupInspector, AcceptsWhatTheLoaderAccepts) {
   EXPECT_NE(r.Text.find("CRC mismatch in chunk 0"), std::string::npos) << r.Text;
 
   std::string magic = s.Bytes;
-  Flip(magic, s.Layout.TableOffset + 3);
-  Reseal(magic, s, 12, 1);
+  FlipBit(magic, s.Layout.TableOffset + 3);
+  ResealTable(magic, s, 12, 1);
   EXPECT_TRUE(InspectSetup(magic).Accepted());
+}
+
+// A signing tool pads the file to a multiple of 8 bytes and appends its
+// certificate table there, where the loader never reads.
+TEST(SetupInspector, ReportsACertificateTableAfterTheContainer) {
+  const TBuiltSetup s = TSetupFixture().Build();
+  std::string bytes = s.Bytes;
+  bytes.resize((bytes.size() + 7) & ~size_t(7), '\0');
+  const uint64_t cert = bytes.size();
+  bytes += std::string(1000, 'C');
+  char* entry = &bytes[TPeImageFixture::kPeOffset + 24 + 96 + 4 * 8];
+  PutU32LE(entry, uint32_t(cert));
+  PutU32LE(entry + 4, 1000);
+
+  TInspectReport r = InspectSetup(bytes);
+  EXPECT_TRUE(r.Accepted()) << r.Text;
+  ASSERT_TRUE(r.Trailer.has_value());
+  EXPECT_EQ(r.Trailer->Bytes, bytes.size() - s.Bytes.size());
+  const std::string after = "after the container (offset " + std::to_string(s.Layout.ContainerSize) + ")\n  " +
+                            std::to_string(bytes.size() - s.Bytes.size()) + " bytes, which the loader does not read";
+  EXPECT_NE(r.Text.find(after), std::string::npos) << r.Text;
+  EXPECT_NE(r.Text.find("signature: certificate table of 1000 bytes at offset " + std::to_string(cert) +
+                        ", not part of the setup data"),
+            std::string::npos)
+      << r.Text;
+
+  // A table over the setup data, or reaching past the end, is not after it.
+  for (const uint64_t at : {uint64_t(s.Layout.EngineBlockOffset), uint64_t(cert + 8)}) {
+    PutU32LE(entry, uint32_t(at));
+    r = InspectSetup(bytes);
+    EXPECT_FALSE(r.Trailer->CertificateAfterContainer) << at;
+    EXPECT_NE(r.Text.find("not wholly after the container"), std::string::npos) << r.Text;
+  }
 }
 
 // Damage anywhere, in a sample of places: the report always comes back and
@@ -165,7 +160,7 @@ TEST(SetupInspector, AgreesWithTheLoaderOnDamageAnywhere) {
   for (size_t at = s.Layout.TableOffset; at < s.Bytes.size(); at += 331) {
     SCOPED_TRACE(at);
     std::string bytes = s.Bytes;
-    Flip(bytes, at);
+    FlipBit(bytes, at);
     const TInspectReport r = InspectSetup(bytes);
     EXPECT_EQ(r.Accepted(), LoaderAccepts(bytes, TableIn(bytes, s))) << r.Text;
   }

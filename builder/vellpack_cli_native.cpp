@@ -1,18 +1,24 @@
 #include "builder/vellpack_cli.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
 #include "builder/build_command.h"
 #include "builder/build_error.h"
 #include "builder/file_io.h"
+#include "builder/inspect_json.h"
 #include "builder/setup_inspector.h"
 
 namespace vell {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr char kMainHelp[] =
     "Usage: vellpack COMMAND [OPTIONS]\n"
+    "       vellpack --version\n"
     "\n"
     "Commands:\n"
     "  build    make a setup executable from the loader, a setup engine and languages\n"
@@ -21,8 +27,8 @@ constexpr char kMainHelp[] =
     "'vellpack COMMAND --help' describes a command.\n";
 
 constexpr char kBuildHelp[] =
-    "Usage: vellpack build --loader FILE --engine FILE --title TEXT --language FILE\n"
-    "                      [--language FILE]... [OPTIONS] --output FILE\n"
+    "Usage: vellpack build --engine FILE --title TEXT --language LANGUAGE\n"
+    "                      [--language LANGUAGE]... [OPTIONS] --output FILE\n"
     "\n"
     "Makes a setup executable: the loader with its offset table filled in, the\n"
     "file data, the setup header and languages (block 1), block 2 and the setup\n"
@@ -31,13 +37,16 @@ constexpr char kBuildHelp[] =
     "nothing behind.\n"
     "\n"
     "Options:\n"
-    "  --loader FILE            the loader executable (loader.exe as built)\n"
+    "  --loader FILE            the loader executable (default: the loader.exe\n"
+    "                           installed with vellpack, in ../share/vell)\n"
     "  --engine FILE            the setup engine, a 32-bit Windows executable\n"
     "  --title TEXT             what is installed; the startup prompt's %1 (UTF-8)\n"
     "  --title-code-page N      code page the title is stored in: 0 (ASCII only,\n"
     "                           the default) or 1252\n"
-    "  --language FILE          a language file (see builder/languages/README.md);\n"
-    "                           give one per language, in order of preference\n"
+    "  --language LANGUAGE      a shipped language by name (en, de, ...), or a\n"
+    "                           language file: a value with a '/' or ending in\n"
+    "                           .txt is a file; give one per language, in order\n"
+    "                           of preference\n"
     "  --startup-prompt on|off  ask the user before the setup starts (default on)\n"
     "  --lang-detect MODE       how the loader picks the default language: ui (the\n"
     "                           user-interface language, default), locale (the\n"
@@ -50,13 +59,16 @@ constexpr char kBuildHelp[] =
     "Exit status: 0 when written, 1 on bad input, 2 on a usage error.\n";
 
 constexpr char kInspectHelp[] =
-    "Usage: vellpack inspect FILE\n"
+    "Usage: vellpack inspect [--json] FILE\n"
     "\n"
     "Checks a setup executable with the loader's own code and reports the offset\n"
     "table, the container checks in the loader's order (version, table CRC, file\n"
     "size, signature) with the offset of the first failure, the setup header and\n"
     "language entries, each language's message data, and the engine block with\n"
-    "its CRC-32 before and after the call addresses are restored.\n"
+    "its CRC-32 before and after the call addresses are restored, and what lies\n"
+    "after the container (a signature's certificate table).\n"
+    "\n"
+    "  --json  the same findings as one JSON document (schema in the README)\n"
     "\n"
     "Exit status: 0 when the loader accepts the file whichever language it\n"
     "chooses, 1 when it would reject it (or the file cannot be read), 2 on a\n"
@@ -118,7 +130,34 @@ uint32_t ParseCodePage(const std::string& v) {
   throw EUsageError("--title-code-page takes 0 or 1252, not \"" + v + "\"");
 }
 
-int Build(const std::vector<std::string>& args, std::ostream& out) {
+// The languages/*.txt shipped in `shareDir`, by name.
+std::vector<std::string> ShippedLanguages(const std::string& shareDir) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  if (!shareDir.empty())
+    for (const auto& e : fs::directory_iterator(fs::path(shareDir) / "languages", ignored))
+      if (e.path().extension() == ".txt") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A path names a file; anything else a language shipped in `shareDir`.
+std::string LanguagePath(const std::string& value, const std::string& shareDir) {
+  const bool isPath = value.find('/') != std::string::npos ||
+                      (value.size() > 4 && value.compare(value.size() - 4, 4, ".txt") == 0);
+  if (isPath) return value;
+  const std::vector<std::string> shipped = ShippedLanguages(shareDir);
+  if (std::find(shipped.begin(), shipped.end(), value) == shipped.end()) {
+    std::string known;
+    for (const std::string& n : shipped) known += (known.empty() ? "" : ", ") + n;
+    throw EBuildError("no language \"" + value + "\" is installed" +
+                      (known.empty() ? std::string(" (none are)") : " (there are " + known + ")") +
+                      "; a language file is named by a path with a '/' or ending in .txt");
+  }
+  return (fs::path(shareDir) / "languages" / (value + ".txt")).string();
+}
+
+int Build(const std::vector<std::string>& args, std::ostream& out, const std::string& shareDir) {
   TBuildCommand c;
   TArgs a(args);
   std::string v;
@@ -132,7 +171,7 @@ int Build(const std::vector<std::string>& args, std::ostream& out) {
         a.Take("--block2", c.Block2Path))
       continue;
     if (a.Take("--language", v)) {
-      c.LanguagePaths.push_back(v);
+      c.LanguagePaths.push_back(LanguagePath(v, shareDir));
     } else if (a.Take("--title-code-page", v)) {
       c.TitleCodePage = ParseCodePage(v);
     } else if (a.Take("--lang-detect", v)) {
@@ -144,8 +183,12 @@ int Build(const std::vector<std::string>& args, std::ostream& out) {
       throw EUsageError("unknown argument \"" + a.Peek() + "\"");
     }
   }
+  if (c.LoaderPath.empty()) {
+    if (shareDir.empty()) throw EUsageError("--loader is required: this vellpack is not installed with a loader");
+    c.LoaderPath = (fs::path(shareDir) / "loader.exe").string();
+  }
   const std::pair<const std::string*, const char*> required[] = {
-      {&c.LoaderPath, "--loader"}, {&c.EnginePath, "--engine"}, {&c.Title, "--title"}, {&c.OutputPath, "--output"}};
+      {&c.EnginePath, "--engine"}, {&c.Title, "--title"}, {&c.OutputPath, "--output"}};
   for (const auto& r : required)
     if (r.first->empty()) throw EUsageError(std::string(r.second) + " is required");
   if (c.LanguagePaths.empty()) throw EUsageError("--language is required, once per language");
@@ -156,10 +199,15 @@ int Build(const std::vector<std::string>& args, std::ostream& out) {
 int Inspect(const std::vector<std::string>& args, std::ostream& out) {
   TArgs a(args);
   std::string path;
+  bool json = false;
   while (!a.Done()) {
     if (IsHelp(a.Peek())) {
       out << kInspectHelp;
       return kExitOk;
+    }
+    if (a.TakeFlag("--json")) {
+      json = true;
+      continue;
     }
     if (a.Peek().size() > 1 && a.Peek()[0] == '-') throw EUsageError("unknown option \"" + a.Peek() + "\"");
     if (!path.empty()) throw EUsageError("inspect takes one file");
@@ -168,16 +216,30 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out) {
   if (path.empty()) throw EUsageError("inspect needs a file");
   const std::string bytes = ReadInputFile(path, "setup executable");
   const TInspectReport report = InspectSetup(bytes);
-  out << "file: " << path << "\n" << report.Text;
+  if (json) out << RenderInspectJson(report, path);
+  else out << "file: " << path << "\n" << report.Text;
   return report.Accepted() ? kExitOk : kExitFailure;
 }
 
 }  // namespace
 
-int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::string InstalledShareDir() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  const fs::path share = exe.parent_path().parent_path() / "share" / "vell";
+  return fs::is_directory(share, error) ? share.string() : "";
+}
+
+int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const std::string& shareDir) {
   const std::string command = args.empty() ? "" : args[0];
   try {
-    if (command == "build") return Build(args, out);
+    if (command == "build") return Build(args, out, shareDir);
+    if (command == "--version") {
+      out << "vellpack " << VELL_VERSION << "\n";
+      return kExitOk;
+    }
     if (command == "inspect") return Inspect(args, out);
     if (IsHelp(command)) {
       out << kMainHelp;

@@ -1,6 +1,7 @@
 #include "builder/vellpack_cli.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,51 @@ TEST_F(VellpackCli, BuildsWhatInspectAccepts) {
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 4u) << "no temporary file is left";
 }
 
+// An installed vellpack takes the loader and the languages of its own
+// installation unless told otherwise.
+TEST_F(VellpackCli, BuildsFromItsInstallation) {
+  const fs::path share = Dir / "share";
+  fs::create_directories(share / "languages");
+  fs::copy_file(Path("loader.exe"), share / "loader.exe");
+  for (const char* name : {"en.txt", "de.txt"}) fs::copy_file(LanguageFile(name), share / "languages" / name);
+  const std::string shareDir = share.string();
+  auto build = [&](std::vector<std::string> languages, const std::string& shareDir, const char* output) {
+    std::vector<std::string> args = {"build", "--engine", Path("engine.exe"), "--title", "Demo 1.0",
+                                     "--file-data", Path("data.bin"), "-o", Path(output)};
+    for (const std::string& l : languages) args.insert(args.end(), {"--language", l});
+    std::ostringstream out, err;
+    const int status = RunVellpack(args, out, err, shareDir);
+    return TRun{status, out.str(), err.str()};
+  };
+
+  // A name is a shipped language; a value with a slash or ending in .txt is a file.
+  const TRun installed = build({"en", LanguageFile("de.txt")}, shareDir, "installed.exe");
+  ASSERT_EQ(installed.Status, kExitOk) << installed.Err;
+  ASSERT_EQ(Vellpack(BuildArgs("explicit.exe")).Status, kExitOk);
+  EXPECT_TRUE(Read("installed.exe") == Read("explicit.exe"));
+  // Not a shipped name, but a file in the current directory (there is none).
+  const TRun relative = build({"de.txt", "en"}, shareDir, "relative.exe");
+  EXPECT_EQ(relative.Status, kExitFailure);
+  EXPECT_NE(relative.Err.find("de.txt: cannot open the language file"), std::string::npos) << relative.Err;
+
+  const struct {
+    std::vector<std::string> languages;
+    std::string shareDir;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"fr"}, shareDir, kExitFailure, "no language \"fr\" is installed (there are de, en)"},
+      {{"en"}, "", kExitFailure, "no language \"en\" is installed (none are)"},
+      {{LanguageFile("en.txt")}, "", kExitUsage, "--loader is required"},
+  };
+  for (const auto& c : cases) {
+    const TRun r = build(c.languages, c.shareDir, "refused.exe");
+    EXPECT_EQ(r.Status, c.status);
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+  }
+  EXPECT_FALSE(fs::exists(Path("refused.exe")));
+}
+
 TEST_F(VellpackCli, SameInputsSameBytes) {
   ASSERT_EQ(Vellpack(BuildArgs("one.exe")).Status, kExitOk);
   ASSERT_EQ(Vellpack(BuildArgs("two.exe")).Status, kExitOk);
@@ -94,6 +140,16 @@ TEST_F(VellpackCli, InspectReportsRejection) {
   EXPECT_NE(r.Out.find("rejects this file: file size fails"), std::string::npos) << r.Out;
 
   EXPECT_EQ(Vellpack({"inspect", Path("missing.exe")}).Status, kExitFailure);
+
+  // The JSON report keeps the exit status.
+  for (const char* name : {"setup.exe", "short.exe"}) {
+    const TRun json = Vellpack({"inspect", "--json", Path(name)});
+    const bool accepted = std::string(name) == "setup.exe";
+    EXPECT_EQ(json.Status, accepted ? kExitOk : kExitFailure);
+    const nlohmann::json doc = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(doc["file"], Path(name));
+    EXPECT_EQ(doc["verdict"]["accepted"], accepted);
+  }
 }
 
 // Each bad input is refused with its reason, and whatever was at the output
@@ -174,8 +230,10 @@ TEST_F(VellpackCli, UsageErrorsAndHelp) {
       {{"inspect"}, kExitUsage, "inspect needs a file"},
       {{"inspect", "a", "b"}, kExitUsage, "inspect takes one file"},
       {{"--help"}, kExitOk, "Usage: vellpack COMMAND"},
+      {{"--version"}, kExitOk, "vellpack " VELL_VERSION "\n"},
+      {{"inspect", "--xml", "a"}, kExitUsage, "unknown option \"--xml\""},
       {{"build", "--help"}, kExitOk, "--startup-prompt on|off"},
-      {{"inspect", "--help"}, kExitOk, "Usage: vellpack inspect FILE"},
+      {{"inspect", "--help"}, kExitOk, "Usage: vellpack inspect [--json] FILE"},
   };
   for (const auto& c : cases) {
     const TRun r = Vellpack(c.args);

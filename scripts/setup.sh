@@ -16,6 +16,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xdotool x11-utils locales
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev osslsigncode openssl file
 )
 # The fuzzers (scripts/fuzz.sh) need clang, and LLVM for the coverage report.
 if [ "${1:-}" = --fuzz ]; then packages+=(clang llvm); fi

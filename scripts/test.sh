@@ -22,6 +22,17 @@ else
   cat build/demo.log
   status=1
 fi
+# The toolkit as an author installs it: the packages, and a setup built,
+# inspected, signed and run with nothing but the installed files.
+echo "== packages and the installed toolkit"
+if bash scripts/package.sh >build/package.log 2>&1 &&
+   bash tests/toolkit/toolkit_test.sh >build/toolkit.log 2>&1; then
+  tail -n 1 build/toolkit.log
+else
+  echo "toolkit: FAILED (build/package.log, build/toolkit.log follow)"
+  cat build/package.log build/toolkit.log 2>/dev/null || true
+  status=1
+fi
 for preset in native win32; do
   echo "== ctest ($preset)"
   ctest --preset "$preset" || status=1

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "builder/inspect_json.h"
 #include "builder/setup_inspector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vell::TInspectOptions options;
   options.MaxEngineSize = 16u << 20;
-  vell::InspectSetup(std::string_view(reinterpret_cast<const char*>(data), size), options);
+  const vell::TInspectReport report =
+      vell::InspectSetup(std::string_view(reinterpret_cast<const char*>(data), size), options);
+  // Any bytes the file holds may reach the JSON writer's escaping.
+  vell::RenderInspectJson(report, "input");
   return 0;
 }

@@ -1,0 +1,35 @@
+# Installing the toolkit, and its .deb and .tar.gz (scripts/package.sh):
+#   bin/vellpack                     the builder, a host program
+#   share/vell/loader.exe            the loader, from a Windows build (VELL_LOADER_EXE)
+#   share/vell/languages/*.txt       the shipped languages
+#   share/doc/vellpack/              the README
+# vellpack finds share/vell from its own bin/, so the two stay side by side
+# whatever the prefix.
+if(WIN32)
+  return()
+endif()
+
+set(VELL_LOADER_EXE "" CACHE FILEPATH "loader.exe of a Windows build, installed beside vellpack")
+
+install(TARGETS vellpack RUNTIME DESTINATION bin)
+file(GLOB vell_languages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/builder/languages/*.txt)
+install(FILES ${vell_languages} DESTINATION share/vell/languages)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/vellpack)
+install(FILES ${PROJECT_SOURCE_DIR}/builder/languages/README.md DESTINATION share/doc/vellpack
+        RENAME languages.md)
+if(VELL_LOADER_EXE)
+  install(FILES ${VELL_LOADER_EXE} DESTINATION share/vell RENAME loader.exe)
+endif()
+
+set(CPACK_PACKAGE_NAME vellpack)
+set(CPACK_PACKAGE_VENDOR "Vell Setup")
+set(CPACK_PACKAGE_CONTACT "Vell Setup developers <vell-setup@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Builds self-extracting Windows installers from the Vell Setup loader and a setup engine")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+# Dependencies (liblzma, the C++ run-time) from the program's own links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "osslsigncode, wine")
+include(CPack)

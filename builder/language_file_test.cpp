@@ -50,17 +50,18 @@ TEST(ParseLanguageTextTest, NamesTheLineOfTheFirstFault) {
       {header + "just text\n", "x.txt:4: expected KEY=VALUE"},
       {header + "Title=x\n", "x.txt:4: unknown key \"Title\""},
       {header + "1234=x\n", "x.txt:4: unknown key \"1234\""},
-      {header + "\n\n8=caf\xC3\xA9\n", "x.txt:6: U+00E9 cannot be written in code page 0 (ASCII only)"},
+      {header + "\n\n8=caf\xC3\xA9\n", "x.txt:6: U+00E9 \"\xC3\xA9\" cannot be written in code page 0 (ASCII only)"},
       {header + std::string("9=a\0b\n", 6), "x.txt:4: the line holds a NUL byte"},
       {header + "Name=fr\n", "x.txt:4: Name is given twice"},
       {"Name=\n", "x.txt:1: Name is empty"},
-      {"Name=ja\nLangId=0x411\nCodePage=932\n", "x.txt:3: code page 932 is not supported (0 or 1252)"},
+      {"Name=ja\nLangId=0x411\nCodePage=437\n",
+       "x.txt:3: code page 437 is not supported (0, 874, 932, 936, 949, 950 or 1250 to 1258)"},
       {"Name=ja\nLangId=0x1G\n", "x.txt:2: LangId is not a number: 0x1G"},
       {"Name=ja\nLangId=0x100000000\n", "x.txt:2: LangId does not fit 32 bits"},
       {"LangId=1\nCodePage=0\n", "x.txt: Name is missing"},
       {"Name=x\nCodePage=0\n", "x.txt: LangId is missing"},
       {"Name=x\nLangId=1\n", "x.txt: CodePage is missing"},
-      {"Name=\xE2\x82\xAC\nLangId=1\nCodePage=0\n", "x.txt:1: U+20AC cannot be written in code page 0 (ASCII only)"},
+      {"Name=\xE2\x82\xAC\nLangId=1\nCodePage=0\n", "x.txt:1: U+20AC \"\xE2\x82\xAC\" cannot be written in code page 0 (ASCII only)"},
   };
   for (const auto& c : cases) {
     try {

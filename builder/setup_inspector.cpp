@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iomanip>
 #include <memory>
 #include <new>
 #include <sstream>
 
+#include "base/loader_messages.h"
+#include "builder/ansi_encoding.h"
 #include "builder/block_walker.h"
 #include "builder/build_error.h"
 #include "builder/inspect_details.h"
@@ -255,7 +258,13 @@ class TInspector {
         Check(name, coFailed, detail.empty() ? ErrorText(error) : detail);
         continue;
       }
-      Check(name, coPassed, "207 texts; prompt " + QuoteBytes(FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle())));
+      // Decoded for the reader; the loader shows the bytes through the
+      // system's code page, which is the language's when detection picks it.
+      const auto decoded = [&](const std::string& bytes) { return QuoteText(DecodeFromCodePage(e.CodePage(), bytes)); };
+      Check(name, coPassed, "207 texts; prompt " + decoded(FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle())));
+      for (const TLoaderMessage m : kUsedLoaderMessages) {
+        Out << "    " << std::setw(3) << int(m) << "  " << decoded(LoaderMessages[m]) << "\n";
+      }
     }
     ClearLoaderMessages();
   }

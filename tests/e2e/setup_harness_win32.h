@@ -63,8 +63,9 @@ class SetupTest : public ::testing::Test {
   TSetupRun Run(const std::string& bytes, const std::string& tail, const TRunOptions& options = {});
 
   TScopedTempDir Dir;
-  const std::string SetupPath = Dir / "setup.exe";
-  const std::string TempBase = Dir / "tmp";
+  // A test may move both, to folders it has made below Dir.
+  std::string SetupPath = Dir / "setup.exe";
+  std::string TempBase = Dir / "tmp";
   const std::string WorkDir = Dir / "work";
   const std::string ReportPath = Dir / "report.txt";
 };

@@ -10,7 +10,6 @@
 #include "base/loader_messages.h"
 #include "builder/ansi_encoding.h"
 #include "setupdata/messages.h"
-#include "sysutil/paths.h"
 #include "tests/e2e/setup_harness_win32.h"
 
 namespace vell::testing {
@@ -157,9 +156,9 @@ TEST_F(JapaneseSystem, ADamagedEngineIsMessage149InJapanese) {
   const TLanguageText& ja = ShippedLanguage("ja");
   EXPECT_EQ(run.ExitCode, 1u);
   ASSERT_EQ(run.Boxes.size(), 1u);
-  // A text that ends in a double-byte character gets a period.
-  EXPECT_EQ(run.Boxes[0].Text, AppendFullStop(ja.Texts[MsgDataCorrupt]));
-  EXPECT_EQ(run.Boxes[0].Text.back(), '.');
+  // It ends in a double-byte character (the ideographic full stop), so the
+  // error box adds a period.
+  EXPECT_EQ(run.Boxes[0].Text, ja.Texts[MsgDataCorrupt] + ".");
   EXPECT_EQ(run.Boxes[0].Caption, ja.Texts[MsgErrorCaption]);
   EXPECT_TRUE(run.Report.empty());
   EXPECT_TRUE(run.TempBaseEntries.empty());

@@ -24,6 +24,12 @@ enum TLoaderMessage : int {
   MsgStartupPrompt = 152,
 };
 
+// The same ten, in number order.
+inline constexpr TLoaderMessage kUsedLoaderMessages[] = {
+    MsgDirCreateFailed, MsgRestartFailed,        MsgErrorCaption,   MsgTooManyFilesInDir, MsgWin32ErrorFormat,
+    MsgTempFileCreateFailed, MsgTempExecFailed, MsgAppTitle,       MsgDataCorrupt,       MsgStartupPrompt,
+};
+
 // Written only by LoadLoaderMessages and ClearLoaderMessages.
 extern std::array<std::string, kLoaderMessageCount> LoaderMessages;
 

@@ -1,20 +1,47 @@
 #include "builder/ansi_encoding.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "builder/build_error.h"
+#include "builder/code_page_converter.h"
 
 namespace vell {
 
 namespace {
 
-// Code page 1252 bytes 0x80 to 0x9F; 0 marks the five unassigned bytes.
-// Every other byte stands for the code point of the same number.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
+constexpr uint32_t kCodePages[] = {0, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+// Code pages whose characters may take two bytes.
+bool IsDoubleByteCodePage(uint32_t codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+// Windows fills the unassigned bytes of a code page with C1 controls or
+// private-use characters so that any byte survives a round trip. Neither
+// is text a translator writes, and iconv knows none of them: both sides
+// treat them as not in the code page.
+bool IsFiller(uint32_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF); }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 0x3F));
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
 std::string CodePointName(uint32_t c) {
   char name[16];
@@ -53,32 +80,70 @@ uint32_t NextCodePoint(std::string_view s, size_t& pos) {
   return c;
 }
 
-int EncodeCp1252(uint32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] != 0 && kCp1252High[i] == c) return 0x80 + i;
-  }
-  return -1;
-}
-
 }  // namespace
 
-bool IsSupportedCodePage(uint32_t codePage) { return codePage == 0 || codePage == 1252; }
+bool IsSupportedCodePage(uint32_t codePage) {
+  for (const uint32_t known : kCodePages)
+    if (known == codePage) return true;
+  return false;
+}
+
+std::string UnsupportedCodePageText(uint32_t codePage) {
+  return "code page " + std::to_string(codePage) +
+         " is not supported (0, 874, 932, 936, 949, 950 or 1250 to 1258)";
+}
 
 std::string EncodeAnsi(std::string_view utf8, uint32_t codePage) {
-  if (!IsSupportedCodePage(codePage)) {
-    throw EBuildError("code page " + std::to_string(codePage) + " is not supported (0 or 1252)");
-  }
+  if (!IsSupportedCodePage(codePage)) throw EBuildError(UnsupportedCodePageText(codePage));
+  std::unique_ptr<TCodePageConverter> converter;
+  if (codePage != 0) converter = std::make_unique<TCodePageConverter>(codePage);
   std::string out;
   out.reserve(utf8.size());
   for (size_t pos = 0; pos < utf8.size();) {
+    const size_t start = pos;
     const uint32_t c = NextCodePoint(utf8, pos);
-    const int b = codePage == 1252 ? EncodeCp1252(c) : (c < 0x80 ? int(c) : -1);
-    if (b < 0) {
-      throw EBuildError(CodePointName(c) + " cannot be written in code page " + std::to_string(codePage) +
+    if (c < 0x80) {
+      out += char(c);
+      continue;
+    }
+    const std::string bytes = converter && !IsFiller(c) ? converter->Encode(c) : std::string();
+    if (bytes.empty()) {
+      std::string name = CodePointName(c);
+      if (c >= 0xA0) name += " \"" + std::string(utf8.substr(start, pos - start)) + "\"";
+      throw EBuildError(name + " cannot be written in code page " + std::to_string(codePage) +
                         (codePage == 0 ? " (ASCII only)" : ""));
     }
-    out += char(b);
+    out += bytes;
+  }
+  return out;
+}
+
+std::string DecodeFromCodePage(uint32_t codePage, std::string_view bytes) {
+  std::unique_ptr<TCodePageConverter> converter;
+  if (codePage != 0 && IsSupportedCodePage(codePage)) converter = std::make_unique<TCodePageConverter>(codePage);
+  const size_t longest = IsDoubleByteCodePage(codePage) ? 2 : 1;
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t pos = 0; pos < bytes.size();) {
+    const uint8_t first = uint8_t(bytes[pos]);
+    if (first < 0x80) {
+      out += char(first);
+      ++pos;
+      continue;
+    }
+    // The one-byte reading first: a lead byte alone is no character.
+    uint32_t c = kReplacementCharacter;
+    size_t length = 1;
+    for (size_t n = 1; converter && n <= longest && pos + n <= bytes.size(); ++n) {
+      uint32_t decoded;
+      if (converter->Decode(bytes.substr(pos, n), decoded) && !IsFiller(decoded)) {
+        c = decoded;
+        length = n;
+        break;
+      }
+    }
+    AppendUtf8(out, c);
+    pos += length;
   }
   return out;
 }

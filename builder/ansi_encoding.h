@@ -1,6 +1,6 @@
 #pragma once
-// Conversion of translators' UTF-8 text into the ANSI code page that a
-// language's texts are stored in.
+// Conversion between translators' UTF-8 text and the Windows ANSI code page
+// that a language's texts are stored in.
 
 #include <cstdint>
 #include <string>
@@ -9,12 +9,22 @@
 namespace vell {
 
 // Code pages the builder can write: 0 (plain ASCII, usable with any system
-// code page) and 1252 (Western European).
+// code page), 874 (Thai), 932 (Japanese), 936 (Simplified Chinese), 949
+// (Korean), 950 (Traditional Chinese) and 1250 to 1258.
 bool IsSupportedCodePage(uint32_t codePage);
 
-// `utf8` in code page `codePage`. Raises EBuildError for malformed UTF-8, a
-// character the code page cannot hold (naming it as U+XXXX), or a code page
-// that is not supported.
+// "code page N is not supported (...)", listing the supported ones.
+std::string UnsupportedCodePageText(uint32_t codePage);
+
+// `utf8` in code page `codePage`, byte for byte what Windows' own
+// conversion gives without best-fit guesses. Raises EBuildError for
+// malformed UTF-8, for a character the code page cannot hold (naming it as
+// U+XXXX), or for a code page that is not supported.
 std::string EncodeAnsi(std::string_view utf8, uint32_t codePage);
+
+// `bytes` stored in code page `codePage`, as UTF-8. Never raises: a byte
+// that starts no character of the code page, and every byte of text in an
+// unsupported code page above ASCII, becomes U+FFFD.
+std::string DecodeFromCodePage(uint32_t codePage, std::string_view bytes);
 
 }  // namespace vell

@@ -27,6 +27,36 @@ std::string QuoteBytes(std::string_view bytes, size_t limit) {
   return out;
 }
 
+std::string QuoteText(std::string_view text, size_t limit) {
+  size_t end = text.size();
+  if (end > limit) {
+    end = limit;
+    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string out = "\"";
+  for (size_t i = 0; i < end; ++i) {
+    const auto c = uint8_t(text[i]);
+    switch (c) {
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+          out += escaped;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += '"';
+  if (end < text.size()) out += "...";
+  return out;
+}
+
 std::string Hex32(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", value);

@@ -11,6 +11,11 @@ namespace vell {
 // \xNN, cut after `limit` bytes with "..." appended.
 std::string QuoteBytes(std::string_view bytes, size_t limit = 120);
 
+// UTF-8 `text` in double quotes: CR, LF, tab, quote and backslash escaped
+// as in C, other control bytes as \xNN, cut after about `limit` bytes (at a
+// character's start) with "..." appended.
+std::string QuoteText(std::string_view text, size_t limit = 240);
+
 std::string Hex32(uint32_t value);
 
 // Why the loader refuses this message data, in the order of its checks, and

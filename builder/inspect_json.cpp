@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "builder/ansi_encoding.h"
+
 namespace vell {
 namespace {
 
@@ -176,15 +178,18 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string TextForReport(uint32_t codePage, std::string_view bytes) {
-  (void)codePage;
+  if (codePage != 0) return DecodeFromCodePage(codePage, bytes);
+  // Code page 0 names no code page (the title, the magic): keep such bytes
+  // visible as escapes rather than guess a character for them.
   std::string out;
   for (const char c : bytes) {
     if (uint8_t(c) < 0x80) {
       out += c;
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(c)));
-      out += escaped;
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[uint8_t(c) >> 4];
+      out += kHex[uint8_t(c) & 15];
     }
   }
   return out;

@@ -1,7 +1,10 @@
 #include "builder/inspect_text.h"
 
+#include <iomanip>
 #include <sstream>
 
+#include "base/loader_messages.h"
+#include "builder/ansi_encoding.h"
 #include "builder/inspect_details.h"
 
 namespace vell {
@@ -54,17 +57,27 @@ class TTextWriter {
 
  private:
   void Checks(TInspectSection section) {
+    size_t language = 0;  // the message checks come one per language, in order
     for (const TInspectCheck& c : R.Checks) {
       if (c.Section != section) continue;
       Out << "  " << OutcomeText(c.Outcome) << "  " << c.Name;
       if (c.HasOffset) Out << " (offset " << c.Offset << ")";
       if (!c.Detail.empty()) Out << ": " << c.Detail;
       Out << "\n";
+      if (section == isMessages && language < R.Languages.size()) UsedTexts(R.Languages[language++]);
       // The CRCs explain the outcome of the engine CRC check that follows.
       if (c.Name == kCheckEngineBlock && R.Engine)
         Out << "  CRC-32 as stored " << Hex32(R.Engine->StoredCrc) << ", with call addresses restored "
             << Hex32(R.Engine->RestoredCrc) << ", EngineCRC32 " << Hex32(R.Table->EngineCRC32) << "\n";
     }
+  }
+
+  // The texts the loader itself shows, decoded so that an author can read
+  // them back.
+  void UsedTexts(const TInspectLanguage& l) {
+    if (!l.TextsLoaded) return;
+    for (const TLoaderMessage m : kUsedLoaderMessages)
+      Out << "    " << std::setw(3) << int(m) << "  " << QuoteText(DecodeFromCodePage(l.CodePage, l.Texts[m])) << "\n";
   }
 
   void Table(const TLoaderOffsetTable& t) {

@@ -136,7 +136,7 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
         if (codePage) throw TLineError("CodePage is given twice");
         codePage = ParseNumber(TrimBlanks(value), "CodePage");
         if (!IsSupportedCodePage(*codePage)) {
-          throw TLineError("code page " + std::to_string(*codePage) + " is not supported (0 or 1252)");
+          throw TLineError(UnsupportedCodePageText(*codePage));
         }
       } else {
         throw TLineError("unknown key \"" + std::string(key) + "\"");

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include "base/loader_messages.h"
+#include "builder/ansi_encoding.h"
 #include "builder/build_error.h"
 #include "setupdata/messages.h"
 
@@ -50,17 +53,18 @@ TEST(ParseLanguageTextTest, NamesTheLineOfTheFirstFault) {
       {header + "just text\n", "x.txt:4: expected KEY=VALUE"},
       {header + "Title=x\n", "x.txt:4: unknown key \"Title\""},
       {header + "1234=x\n", "x.txt:4: unknown key \"1234\""},
-      {header + "\n\n8=caf\xC3\xA9\n", "x.txt:6: U+00E9 cannot be written in code page 0 (ASCII only)"},
+      {header + "\n\n8=caf\xC3\xA9\n", "x.txt:6: U+00E9 \"\xC3\xA9\" cannot be written in code page 0 (ASCII only)"},
       {header + std::string("9=a\0b\n", 6), "x.txt:4: the line holds a NUL byte"},
       {header + "Name=fr\n", "x.txt:4: Name is given twice"},
       {"Name=\n", "x.txt:1: Name is empty"},
-      {"Name=ja\nLangId=0x411\nCodePage=932\n", "x.txt:3: code page 932 is not supported (0 or 1252)"},
+      {"Name=ja\nLangId=0x411\nCodePage=437\n",
+       "x.txt:3: code page 437 is not supported (0, 874, 932, 936, 949, 950 or 1250 to 1258)"},
       {"Name=ja\nLangId=0x1G\n", "x.txt:2: LangId is not a number: 0x1G"},
       {"Name=ja\nLangId=0x100000000\n", "x.txt:2: LangId does not fit 32 bits"},
       {"LangId=1\nCodePage=0\n", "x.txt: Name is missing"},
       {"Name=x\nCodePage=0\n", "x.txt: LangId is missing"},
       {"Name=x\nLangId=1\n", "x.txt: CodePage is missing"},
-      {"Name=\xE2\x82\xAC\nLangId=1\nCodePage=0\n", "x.txt:1: U+20AC cannot be written in code page 0 (ASCII only)"},
+      {"Name=\xE2\x82\xAC\nLangId=1\nCodePage=0\n", "x.txt:1: U+20AC \"\xE2\x82\xAC\" cannot be written in code page 0 (ASCII only)"},
   };
   for (const auto& c : cases) {
     try {
@@ -107,30 +111,70 @@ TEST(ShippedLanguagesTest, EnglishHasExactlyTheLoadersTexts) {
   ClearLoaderMessages();
 }
 
-TEST(ShippedLanguagesTest, GermanTranslatesEveryUsedText) {
-  const TLanguageText german = ReadLanguageFile(LanguagesDir() + "/de.txt");
-  EXPECT_EQ(german.Name, "de");
-  EXPECT_EQ(german.LangId, 0x0407u);
-  EXPECT_EQ(german.CodePage, 1252u);
-  LoadShipped(german);
-  for (int i = 0; i < kLoaderMessageCount; ++i) {
-    const auto known = kEnglishTexts.find(i);
-    if (known == kEnglishTexts.end()) {
-      EXPECT_EQ(LoaderMessages[size_t(i)], "") << i;
-      continue;
-    }
-    // Each argument the loader passes must still have its place.
-    for (const char* reference : {"%1", "%2", "%3"}) {
-      EXPECT_EQ(LoaderMessages[size_t(i)].find(reference) == std::string::npos,
-                known->second.find(reference) == std::string::npos)
-          << i << " " << reference;
-    }
+// Every file of the folder, with the Windows language identifier and ANSI
+// code page of its language.
+struct TShipped {
+  const char* File;
+  const char* Name;
+  uint32_t LangId;
+  uint32_t CodePage;
+};
+const TShipped kShipped[] = {
+    {"en.txt", "en", 0x0409, 0},        {"de.txt", "de", 0x0407, 1252},       {"fr.txt", "fr", 0x040C, 1252},
+    {"es.txt", "es", 0x0C0A, 1252},     {"it.txt", "it", 0x0410, 1252},       {"nl.txt", "nl", 0x0413, 1252},
+    {"pt-br.txt", "pt-BR", 0x0416, 1252}, {"pl.txt", "pl", 0x0415, 1250},     {"cs.txt", "cs", 0x0405, 1250},
+    {"ru.txt", "ru", 0x0419, 1251},     {"uk.txt", "uk", 0x0422, 1251},       {"tr.txt", "tr", 0x041F, 1254},
+    {"el.txt", "el", 0x0408, 1253},     {"ja.txt", "ja", 0x0411, 932},        {"zh-cn.txt", "zh-CN", 0x0804, 936},
+    {"zh-tw.txt", "zh-TW", 0x0404, 950}, {"ko.txt", "ko", 0x0412, 949},
+};
+
+TEST(ShippedLanguagesTest, EveryFileIsListed) {
+  std::set<std::string> listed;
+  for (const TShipped& s : kShipped) listed.insert(s.File);
+  std::set<std::string> present;
+  for (const auto& entry : std::filesystem::directory_iterator(LanguagesDir())) {
+    if (entry.path().extension() == ".txt") present.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(LoaderMessages[MsgErrorCaption], "Fehler");
-  EXPECT_EQ(LoaderMessages[MsgDataCorrupt],
-            "Die Setup-Dateien sind besch\xE4" "digt. Bitte besorgen Sie sich eine neue Kopie des Programms.");
-  EXPECT_EQ(LoaderMessages[MsgDirCreateFailed], "Setup konnte das Verzeichnis \x84%1\x93 nicht erstellen");
-  ClearLoaderMessages();
+  EXPECT_EQ(present, listed);
+}
+
+TEST(ShippedLanguagesTest, EachTranslatesTheLoadersTextsInItsCodePage) {
+  for (const TShipped& s : kShipped) {
+    SCOPED_TRACE(s.File);
+    const TLanguageText language = ReadLanguageFile(LanguagesDir() + "/" + s.File);
+    EXPECT_EQ(language.Name, s.Name);
+    EXPECT_EQ(language.LangId, s.LangId);
+    EXPECT_EQ(language.CodePage, s.CodePage);
+    LoadShipped(language);
+    for (int i = 0; i < kLoaderMessageCount; ++i) {
+      const std::string& text = LoaderMessages[size_t(i)];
+      const auto english = kEnglishTexts.find(i);
+      if (english == kEnglishTexts.end()) {
+        EXPECT_EQ(text, "") << i;
+        continue;
+      }
+      EXPECT_NE(text, "") << i;
+      // Each argument the loader passes must still have its place.
+      for (const char* reference : {"%1", "%2", "%3"}) {
+        EXPECT_EQ(text.find(reference) == std::string::npos, english->second.find(reference) == std::string::npos)
+            << i << " " << reference;
+      }
+    }
+    // Message 96 puts the full stop after these.
+    for (const int i : {MsgDirCreateFailed, MsgTempFileCreateFailed, MsgTempExecFailed}) {
+      const std::string text = DecodeFromCodePage(s.CodePage, LoaderMessages[size_t(i)]);
+      for (const std::string stop : {".", "\xE3\x80\x82"}) {  // and the ideographic full stop
+        EXPECT_FALSE(text.size() >= stop.size() && text.compare(text.size() - stop.size(), stop.size(), stop) == 0)
+            << i << ": " << text;
+      }
+    }
+    ClearLoaderMessages();
+  }
+  // The code page's own bytes, where they differ from Latin-1.
+  const TLanguageText german = ReadLanguageFile(LanguagesDir() + "/de.txt");
+  EXPECT_EQ(german.Texts[MsgDirCreateFailed], "Setup konnte das Verzeichnis \x84%1\x93 nicht erstellen");
+  const TLanguageText japanese = ReadLanguageFile(LanguagesDir() + "/ja.txt");
+  EXPECT_EQ(japanese.Texts[MsgErrorCaption], "\x83\x47\x83\x89\x81\x5B");  // エラー
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "base/loader_messages.h"
+#include "builder/ansi_encoding.h"
 #include "builder/block_walker.h"
 #include "builder/build_error.h"
 #include "builder/inspect_details.h"
@@ -251,7 +253,9 @@ class TInspector {
       l.TextsLoaded = true;
       l.Texts.assign(LoaderMessages.begin(), LoaderMessages.end());
       l.Prompt = FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle());
-      Check(name, coPassed, "207 texts; prompt " + QuoteBytes(l.Prompt));
+      // Decoded for the reader; the loader shows the bytes through the
+      // system's code page, which is the language's when detection picks it.
+      Check(name, coPassed, "207 texts; prompt " + QuoteText(DecodeFromCodePage(l.CodePage, l.Prompt)));
     }
     ClearLoaderMessages();
   }

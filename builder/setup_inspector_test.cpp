@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/bytes.h"
 #include "builder/damaged_setups_fixture.h"
+#include "builder/language_file.h"
 #include "builder/pe_image_fixture.h"
 #include "builder/setup_fixture.h"
 #include "container/block_reader.h"
@@ -63,6 +65,34 @@ TEST(SetupInspector, ReportsASoundSetup) {
                                "LangName \"de\", LangId 0x0407, CodePage 1252",
                                "pass  messages \"en\": 207 texts; prompt \"This will install Fixture App 1.0.",
                                "verdict: the loader accepts this file"})
+    EXPECT_NE(r.Text.find(expected), std::string::npos) << expected << "\n" << r.Text;
+}
+
+// Every shipped language file, all in one setup, as an author would ship
+// them; the report shows each language's texts decoded from its code page.
+TEST(SetupInspector, AcceptsEveryShippedLanguage) {
+  TSetupFixture fixture;
+  fixture.Languages.clear();
+  for (const auto& entry : std::filesystem::directory_iterator(VELL_LANGUAGES_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    fixture.Languages.push_back(MakeLanguageSpec(ReadLanguageFile(entry.path().string())));
+  }
+  ASSERT_GE(fixture.Languages.size(), 17u);
+  const TBuiltSetup s = fixture.Build();
+  const TInspectReport r = InspectSetup(s.Bytes);
+  EXPECT_TRUE(r.Accepted()) << r.Text;
+  EXPECT_TRUE(LoaderAccepts(s.Bytes, s.Table));
+  for (const TLanguageSpec& language : fixture.Languages) {
+    const TInspectCheck* check = r.Find("messages \"" + language.Name + "\"");
+    ASSERT_NE(check, nullptr) << language.Name;
+    EXPECT_EQ(check->Outcome, coPassed) << language.Name;
+  }
+  for (const char* expected : {
+           "pass  messages \"ja\": 207 texts; prompt \"Fixture App 1.0 "
+           "\xE3\x82\x92\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB",  // をインストール
+           "     68  \"\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0\"",  // Ошибка
+           "     96  \"%1\xE3\x80\x82\\r\\n\\r\\n\xE9\x94\x99\xE8\xAF\xAF %2: %3\"",  // 错误, CR LF escaped
+       })
     EXPECT_NE(r.Text.find(expected), std::string::npos) << expected << "\n" << r.Text;
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "builder/ansi_encoding.h"
 #include "builder/build_command.h"
 #include "builder/build_error.h"
 #include "builder/file_io.h"
@@ -42,8 +43,10 @@ constexpr char kBuildHelp[] =
     "  --engine FILE            the setup engine, a 32-bit Windows executable\n"
     "  --title TEXT             what is installed; the startup prompt's %1 (UTF-8)\n"
     "  --title-code-page N      code page the title is stored in: 0 (ASCII only,\n"
-    "                           the default) or 1252\n"
-    "  --language LANGUAGE      a shipped language by name (en, de, ...), or a\n"
+    "                           the default), 874, 932, 936, 949, 950 or 1250 to\n"
+    "                           1258; the loader shows it through the system's\n"
+    "                           code page, so choose the one your users have\n"
+    "  --language LANGUAGE      a shipped language by name (en, de, ja, ...), or a\n"
     "                           language file: a value with a '/' or ending in\n"
     "                           .txt is a file; give one per language, in order\n"
     "                           of preference\n"
@@ -125,9 +128,13 @@ uint8_t ParseLangDetect(const std::string& v) {
 }
 
 uint32_t ParseCodePage(const std::string& v) {
-  if (v == "0") return 0;
-  if (v == "1252") return 1252;
-  throw EUsageError("--title-code-page takes 0 or 1252, not \"" + v + "\"");
+  uint32_t codePage = 0;
+  const bool digits = !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) codePage = uint32_t(std::stoul(v));
+  if (!digits || !IsSupportedCodePage(codePage)) {
+    throw EUsageError("--title-code-page takes 0, 874, 932, 936, 949, 950 or 1250 to 1258, not \"" + v + "\"");
+  }
+  return codePage;
 }
 
 // The languages/*.txt shipped in `shareDir`, by name.

@@ -188,6 +188,7 @@ TEST_F(VellpackCli, RefusesBadInput) {
       {"--extra-language", Path("en2.txt"), kExitFailure, "\"en\" is given twice"},
       {"--file-data", Path("missing.bin"), kExitFailure, "cannot read the file data"},
       {"--title", "Caf\xC3\xA9", kExitFailure, "--title-code-page"},
+      {"--title-code-page", "437", kExitUsage, "--title-code-page takes 0, 874"},
       {"--lang-detect", "3", kExitUsage, "--lang-detect takes"},
       {"--startup-prompt", "maybe", kExitUsage, "--startup-prompt takes"},
       {"--bogus", "x", kExitUsage, "unknown argument \"--bogus\""},

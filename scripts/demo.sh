@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The main job: builds the builder (vellpack, on the host) and the loader
-# with a demo setup engine (32-bit Windows), makes a demo installer with two
-# languages, shows what `vellpack inspect` finds in it, runs it under Wine
-# and prints what the engine received and the installer's exit code.
+# with a demo setup engine (32-bit Windows), makes a demo installer with
+# every shipped language, shows what `vellpack inspect` finds in it, runs it
+# under Wine and prints what the engine received and the installer's exit
+# code.
 #
-# With a display ($DISPLAY set) the loader's startup prompt appears on it;
-# without one, Wine gets a virtual display and /SP- skips the prompt.
+# With a display ($DISPLAY set) the loader's startup prompt appears on it,
+# in the language of LC_ALL (LC_ALL=ja_JP.UTF-8 gives Japanese); without
+# one, Wine gets a virtual display and /SP- skips the prompt.
 # VELL_NATIVE_BUILD_DIR and VELL_WIN32_BUILD_DIR choose other build trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,14 +30,20 @@ rm -rf "$demo"
 mkdir -p "$demo"
 printf 'Demo file data: this region belongs to the setup engine.\n' >"$demo/filedata.bin"
 
+# Every shipped language, English first: the loader falls back to the
+# first when none suits the system's language and code page.
+languages=(--language builder/languages/en.txt)
+for f in builder/languages/*.txt; do
+  [ "$f" = builder/languages/en.txt ] || languages+=(--language "$f")
+done
+
 echo
 echo "== vellpack build"
 "$vellpack" build \
   --loader "$win32/loader/loader.exe" \
   --engine "$win32/demo/demo_engine.exe" \
   --title "Vell Demo 1.0" \
-  --language builder/languages/en.txt \
-  --language builder/languages/de.txt \
+  "${languages[@]}" \
   --file-data "$demo/filedata.bin" \
   --output "$demo/setup.exe"
 

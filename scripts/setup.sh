@@ -35,12 +35,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Japanese locale for the code page 932 tests under Wine.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
-  as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-  as_root locale-gen >/dev/null
-fi
+# Locales for the tests under Wine, which takes a process's ANSI code page
+# and user-interface language from LC_ALL: Japanese (932), Russian (1251),
+# Simplified Chinese (936) and English (1252).
+generate=no
+for loc in ja_JP en_US ru_RU zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf8$"; then
+    as_root sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    generate=yes
+  fi
+done
+[ $generate = no ] || as_root locale-gen >/dev/null
 
 # liblzma for Windows: not packaged, so build it from Debian's own source
 # package with only the LZMA1 coders.

@@ -71,8 +71,9 @@ class SetupTest : public ::testing::Test {
   std::string ReportPathFor(size_t run) const { return Dir / ("report" + std::to_string(run) + ".txt"); }
 
   TScopedTempDir Dir;
-  const std::string SetupPath = Dir / "setup.exe";
-  const std::string TempBase = Dir / "tmp";
+  // A test may move both, to folders it has made below Dir.
+  std::string SetupPath = Dir / "setup.exe";
+  std::string TempBase = Dir / "tmp";
   const std::string WorkDir = Dir / "work";
   const std::string ReportPath = Dir / "report.txt";
 };

@@ -1,0 +1,168 @@
+// The language the loader picks and shows under the user-interface language
+// and ANSI code page that Wine takes from the locale (LC_ALL): one run of
+// this program per locale (tests/CMakeLists.txt). The boxes are read back
+// from the real dialogs through the test's own code page, which is the
+// system's.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/loader_messages.h"
+#include "builder/ansi_encoding.h"
+#include "setupdata/messages.h"
+#include "tests/e2e/setup_harness_win32.h"
+
+namespace vell::testing {
+namespace {
+
+// The setup an author would ship to these users: English first, then
+// Japanese, Russian and Simplified Chinese; detection by the
+// user-interface language.
+const char* const kLanguageFiles[] = {"en", "ja", "ru", "zh-cn"};
+
+TSetupSpec FourLanguages(const std::string& titleUtf8, uint32_t titleCodePage) {
+  TSetupSpec wanted;
+  wanted.LangDetectMode = 0;
+  wanted.InstallTitle = EncodeAnsi(titleUtf8, titleCodePage);
+  wanted.Languages.clear();
+  for (const char* file : kLanguageFiles) wanted.Languages.push_back(ShippedLanguageSpec(file));
+  return wanted;
+}
+
+// What a box shows of `bytes`, read back as the test reads every box: to
+// UTF-16 through the system's code page (as the loader's MessageBoxA does)
+// and back. The identity wherever the bytes suit that code page.
+std::string ThroughSystemCodePage(const std::string& bytes) {
+  if (bytes.empty()) return bytes;
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), int(wide.size()))));
+  std::string back(wide.size() * 2, '\0');
+  back.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), back.data(), int(back.size()),
+                                         nullptr, nullptr)));
+  return back;
+}
+
+std::string Prompt(const char* file, const std::string& title) {
+  return SubstituteArgs(ShippedLanguage(file).Texts[MsgStartupPrompt], {title});
+}
+
+using SystemLanguage = SetupTest;
+
+TEST_F(SystemLanguage, DetectionPicksTheLanguageOfTheSystem) {
+  struct TSystem {
+    LANGID UiLanguage;
+    UINT CodePage;
+    const char* File;  // the language shown
+    const char* TitleUtf8;
+  };
+  const TSystem systems[] = {
+      {0x0411, 932, "ja", "\xE3\x83\x99\xE3\x83\xAB \xE8\xA1\xA8\xE8\xA8\x88\xE7\xAE\x97 1.0"},  // ベル 表計算
+      {0x0419, 1251, "ru", "\xD0\x92\xD0\xB5\xD0\xBB\xD0\xBB 1.0"},                             // Велл
+      {0x0804, 936, "zh-cn", "\xE7\xBB\xB4\xE5\xB0\x94 1.0"},                                   // 维尔
+      {0x0409, 1252, "en", "Vell 1.0"},
+      // A Japanese user interface on a Western code page: "ja" matches the
+      // language but not the code page, and nothing else matches: entry 0.
+      {0x0411, 1252, "en", "Vell 1.0"},
+  };
+  const LANGID ui = GetUserDefaultUILanguage();
+  const UINT codePage = GetACP();
+  const TSystem* system = nullptr;
+  for (const TSystem& s : systems) {
+    if (s.UiLanguage == ui && s.CodePage == codePage) system = &s;
+  }
+  ASSERT_NE(system, nullptr) << "no case for user-interface language " << ui << " with code page " << codePage;
+
+  const TLanguageText& shown = ShippedLanguage(system->File);
+  const TSetupSpec wanted = FourLanguages(system->TitleUtf8, codePage);
+  TSetupRun run = Run(BuildTestSetup(wanted).Bytes, "/exit=5");
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].Caption, shown.Texts[MsgAppTitle]);
+  EXPECT_EQ(run.Boxes[0].Text, Prompt(system->File, wanted.InstallTitle));
+  EXPECT_TRUE(run.Boxes[0].HasYes);
+  EXPECT_EQ(run.ExitCode, 5u);
+  EXPECT_EQ(run.Report["done"], "yes");
+  EXPECT_TRUE(run.TempBaseEntries.empty());
+}
+
+// A name given with /Lang= is taken whatever the code page: the code-page
+// rule belongs to detection only. The user then sees the texts through a
+// code page they were not written for.
+TEST_F(SystemLanguage, LangOptionPicksByNameOnAnyCodePage) {
+  const char* foreign = GetACP() == 932 ? "ru" : "ja";
+  const std::string name = ShippedLanguage(foreign).Name;
+  const std::string bytes = BuildTestSetup(FourLanguages("Vell 1.0", 0)).Bytes;
+  std::string upper = name;
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  for (const std::string& given : {name, upper}) {
+    const TSetupRun run = Run(bytes, "/Lang=" + given, {IDNO});
+    ASSERT_EQ(run.Boxes.size(), 1u) << given;
+    EXPECT_EQ(run.Boxes[0].Caption, ThroughSystemCodePage(ShippedLanguage(foreign).Texts[MsgAppTitle])) << given;
+    EXPECT_EQ(run.Boxes[0].Text, ThroughSystemCodePage(Prompt(foreign, "Vell 1.0"))) << given;
+    EXPECT_EQ(run.ExitCode, 2u);
+  }
+}
+
+class JapaneseSystem : public SetupTest {
+ protected:
+  void SetUp() override {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932 (LC_ALL=ja_JP.UTF-8)";
+  }
+};
+
+// "<base>\kq-XXXXX.tmp\<name>.tmp".
+bool IsEngineFileIn(const std::string& path, const std::string& base, const std::string& name) {
+  const std::string prefix = base + "\\kq-";
+  const std::string suffix = ".tmp\\" + name + ".tmp";
+  return path.size() == prefix.size() + 5 + suffix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// 表 is 0x95 0x5C in 932: its second byte is a backslash's. The setup runs
+// from a folder so named, under a Japanese name of its own. (TMP stays
+// ASCII: Wine's GetEnvironmentVariableA counts a double-byte value in
+// characters, not bytes, and so cuts it short.)
+TEST_F(JapaneseSystem, RunsFromAFolderWhoseNameEndsInTrailByte5C) {
+  const std::string folder = Dir / "\x95\x5C";  // 表
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+  const std::string setupName = "\x95\x5C\x8E\xA6";  // 表示: a 0x5C inside the name
+  SetupPath = folder + "\\" + setupName + ".exe";
+  TSetupSpec wanted = FourLanguages("\xE3\x83\x99\xE3\x83\xAB 1.0", 932);
+  const TBuiltSetup setup = BuildTestSetup(wanted);
+  const std::string tail = "/exit=0 \x95\x5C";
+  const TSetupRun run = Run(setup.Bytes, tail);
+
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].Text, Prompt("ja", wanted.InstallTitle));
+  std::map<std::string, std::string> report = run.Report;
+  ASSERT_EQ(report["done"], "yes");
+  const std::string engine = report["exe"];
+  EXPECT_TRUE(IsEngineFileIn(engine, TempBase, setupName)) << engine << ": named after the loader";
+  EXPECT_EQ(report["handshake.source"], SetupPath);
+  EXPECT_EQ(report["cmdline"], "\"" + engine + "\" /SL5=\"$" + report["handshake.window"] + "," +
+                                   std::to_string(setup.Table.HeaderOffset) + "," +
+                                   std::to_string(setup.Table.FileDataOffset) + "," + SetupPath + "\" " + tail);
+  EXPECT_EQ(report["source.open"], "ok");
+  EXPECT_EQ(report["source.signature"], "yes");
+  EXPECT_EQ(run.ExitCode, 0u);
+  EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
+}
+
+TEST_F(JapaneseSystem, ADamagedEngineIsMessage149InJapanese) {
+  TSetupSpec wanted = FourLanguages("Vell 1.0", 0);
+  wanted.StartupOptions = 1;
+  TBuiltSetup setup = BuildTestSetup(wanted);
+  setup.Bytes[setup.Layout.EngineBlockOffset + 9 + 4 + 1000] ^= 0x08;
+  const TSetupRun run = Run(setup.Bytes, "/exit=7");
+  const TLanguageText& ja = ShippedLanguage("ja");
+  EXPECT_EQ(run.ExitCode, 1u);
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  // It ends in a double-byte character (the ideographic full stop), so the
+  // error box adds a period.
+  EXPECT_EQ(run.Boxes[0].Text, ja.Texts[MsgDataCorrupt] + ".");
+  EXPECT_EQ(run.Boxes[0].Caption, ja.Texts[MsgErrorCaption]);
+  EXPECT_TRUE(run.Report.empty());
+  EXPECT_TRUE(run.TempBaseEntries.empty());
+}
+
+}  // namespace
+}  // namespace vell::testing

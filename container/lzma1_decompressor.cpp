@@ -135,28 +135,68 @@ void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   if (EndReached) RaiseDataError(6);
 
   CLzmaDec& decoder = Decoder(DecoderState);
+  if (decoder.processedPos == 0 && decoder.dicPos == 0) {
+    DecodeFirstIntoBuffer(static_cast<uint8_t*>(buffer), size_t(count));
+    return;
+  }
   auto* out = static_cast<uint8_t*>(buffer);
   size_t wanted = size_t(count);
-  for (;;) {
-    if (InputAvail == 0) FillInput();
+  while (wanted > 0) {
     // The dictionary is circular: decode up to its end at most, then
     // start again at its beginning.
     if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
     const size_t start = decoder.dicPos;
-    const size_t limit = start + (wanted < decoder.dicBufSize - start ? wanted : decoder.dicBufSize - start);
+    const size_t room = decoder.dicBufSize - start;
+    const size_t produced = DecodeUpTo(start + (wanted < room ? wanted : room));
+    std::memcpy(out, decoder.dic + start, produced);
+    out += produced;
+    wanted -= produced;
+  }
+}
+
+// The first call of a stream has no history to keep in front of its
+// output, so the caller's buffer can serve as the dictionary itself: the
+// output is written once, where it belongs, instead of being decoded into
+// the work area and copied. The distance checks do not depend on the
+// buffer (the decoder tests them against the bytes decoded so far and the
+// declared dictionary size). Afterwards the dictionary's worth of history
+// moves into the work area, where later calls continue.
+void TLZMA1SmallDecompressor::DecodeFirstIntoBuffer(uint8_t* out, size_t count) {
+  CLzmaDec& decoder = Decoder(DecoderState);
+  uint8_t* const dictionary = decoder.dic;
+  const size_t dictionarySize = decoder.dicBufSize;
+  decoder.dic = out;
+  decoder.dicBufSize = count;
+  try {
+    DecodeUpTo(count);
+  } catch (...) {
+    decoder.dic = dictionary;
+    decoder.dicBufSize = dictionarySize;
+    throw;
+  }
+  const size_t kept = count < dictionarySize ? count : dictionarySize;
+  std::memcpy(dictionary, out + count - kept, kept);
+  decoder.dic = dictionary;
+  decoder.dicBufSize = dictionarySize;
+  decoder.dicPos = kept;
+}
+
+// Decodes into the dictionary from dicPos up to `limit`, pulling input as
+// needed; raises for data that ends or is corrupt, and for an end marker
+// before the limit. Returns how many bytes came out.
+size_t TLZMA1SmallDecompressor::DecodeUpTo(size_t limit) {
+  CLzmaDec& decoder = Decoder(DecoderState);
+  const size_t start = decoder.dicPos;
+  for (;;) {
+    if (InputAvail == 0) FillInput();
     SizeT consumed = InputAvail;
     ELzmaStatus status;
     const SRes result = LzmaDec_DecodeToDic(&decoder, limit, InputNext, &consumed, LZMA_FINISH_ANY, &status);
     InputNext += consumed;
     InputAvail -= consumed;
-    const size_t produced = decoder.dicPos - start;
-    std::memcpy(out, decoder.dic + start, produced);
-    out += produced;
-    wanted -= produced;
-
     if (result == SZ_ERROR_DATA) RaiseDataError(5);
     if (result != SZ_OK) RaiseDecoderResult(result);
-    if (wanted == 0) return;
+    if (decoder.dicPos == limit) return limit - start;
     if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
       EndReached = true;
       RaiseDataError(6);

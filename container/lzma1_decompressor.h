@@ -39,6 +39,8 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
  private:
   void ReadProperties();
   void FillInput();
+  void DecodeFirstIntoBuffer(uint8_t* out, size_t count);
+  size_t DecodeUpTo(size_t limit);
 
   bool InputExhausted = false;
   bool PropertiesRead = false;

@@ -224,6 +224,27 @@ TEST(LZMA1SmallDecompressor, PullsInputIn64KiBRequests) {
   for (size_t i = 1; i < source.Requests.size(); ++i) EXPECT_EQ(source.Requests[i], 65536) << i;
 }
 
+// The first call of a stream decodes straight into the caller's buffer and
+// then leaves the history in the work area: later calls must find every
+// match distance there, whether the first call was shorter or longer than
+// the dictionary.
+TEST(LZMA1SmallDecompressor, CallsAfterTheFirstFindTheirHistory) {
+  const std::string content = Text(300000, 11);
+  TLzmaEncoderOptions options;
+  options.DictionarySize = 65536;
+  const std::string stream = EncodeLZMA1Stream(content, options);
+  for (size_t first : {size_t(1), size_t(1000), size_t(65535), size_t(65536), size_t(65537), size_t(200000)}) {
+    SCOPED_TRACE(first);
+    TSource source{stream};
+    TLZMA1SmallDecompressor decompressor(source.Callback());
+    std::string out(content.size(), '?');
+    decompressor.Decompress(&out[0], int32_t(first));
+    for (size_t pos = first; pos < out.size(); pos += 30011)
+      decompressor.Decompress(&out[pos], int32_t(std::min<size_t>(30011, out.size() - pos)));
+    EXPECT_TRUE(out == content);
+  }
+}
+
 TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   const std::string contentA = Text(50000, 3);
   const std::string contentB = Text(40000, 4);

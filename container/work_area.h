@@ -1,6 +1,6 @@
 #pragma once
 // The decoder's working memory: one block taken straight from the system,
-// zero-filled, not from the general heap.
+// not from the general heap. The decoder initialises what it reads.
 
 #include <cstddef>
 

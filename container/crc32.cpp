@@ -3,6 +3,7 @@
 #include <array>
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define VELL_CRC32_CLMUL 1
 #endif
@@ -79,8 +80,13 @@ VELL_CLMUL uint32_t FoldWithClmul(uint32_t value, const uint8_t* p, size_t size)
   return uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
 }
 
+// Asked of the processor directly: the run-time library's own detection
+// would add kilobytes to the loader.
 bool HasClmul() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  static const bool has = [] {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
+  }();
   return has;
 }
 #endif

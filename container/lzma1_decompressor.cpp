@@ -23,7 +23,10 @@ namespace {
 
 // LzmaDec's probability array has 1984 base entries where the size formula
 // counts 1846 (its state tables are padded to 16 states), and its
-// dictionary is at least 4096 bytes whatever the stream declares.
+// dictionary is at least 4096 bytes whatever the stream declares. So a
+// stream that declares less than 4096 bytes may reach back up to 4096
+// bytes, as it could with liblzma, which rounds up the same way; no stream
+// that either accepts is refused.
 constexpr size_t kDecoderExtraProbabilityBytes = 2 * (1984 - 1846);
 constexpr uint32_t kDecoderMinDictionary = 4096;
 

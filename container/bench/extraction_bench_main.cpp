@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
                         Check(vell::Crc32Of(engine.data(), size) == table.EngineCRC32 && out == stored, "");
                       }});
 
+  variants.push_back({"check", [&] { Check(out == stored, ""); }});
+
   std::printf("%zu bytes of x86 code from %s, stream %zu bytes, %d rounds\n", size, dir.c_str(),
               stream.size(), rounds);
   for (int round = 0; round < rounds; ++round) {
@@ -159,11 +161,10 @@ int main(int argc, char** argv) {
       v.Seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  // The checks inside each run are not part of the decoding: time one
-  // round of them alone and take it off.
-  const auto start = std::chrono::steady_clock::now();
-  Check(out == stored, "");
-  const double compareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Each run ends with a check of its result, which is not part of the
+  // work measured: the median of the check alone is taken off every run.
+  const double compareSeconds = Median(variants.back().Seconds);
+  variants.pop_back();
   const double base = Median(variants[0].Seconds) - compareSeconds;
   for (const auto& v : variants) {
     const double seconds = Median(v.Seconds) - compareSeconds;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -29,6 +31,20 @@ class EOutOfMemory : public Exception {
  public:
   EOutOfMemory() : Exception("Out of memory") {}
 };
+
+// Runs an action that allocates. The run-time's refusals become
+// EOutOfMemory: std::bad_alloc, and std::length_error for a size past what
+// a container can hold (in a 32-bit process a std::string of 1 GiB).
+template <class Action>
+decltype(auto) AllocatingOrOutOfMemory(Action&& action) {
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  } catch (const std::length_error&) {
+    throw EOutOfMemory();
+  }
+}
 
 // A failed file operation; ErrorCode is the Win32 error code.
 class EFileError : public Exception {

@@ -11,6 +11,7 @@
 namespace vell {
 
 std::string EncodeLZMA1Stream(std::string_view content, const TLzmaEncoderOptions& options) {
+  if (options.Encoder) return options.Encoder(content, options);
   lzma_options_lzma lzma;
   if (lzma_lzma_preset(&lzma, options.Preset)) throw std::runtime_error("bad LZMA preset");
   lzma.dict_size = options.DictionarySize;

@@ -16,9 +16,13 @@ struct TLzmaEncoderOptions {
   uint32_t Lc = 3;
   uint32_t Lp = 0;
   uint32_t Pb = 2;
+  // Another encoder of the same stream form (properties and raw LZMA1
+  // data), for tests of properties liblzma cannot encode; null: liblzma.
+  std::string (*Encoder)(std::string_view content, const TLzmaEncoderOptions& options) = nullptr;
 };
 
-// The 5 properties bytes followed by liblzma's raw LZMA1 stream.
+// The 5 properties bytes followed by liblzma's raw LZMA1 stream (or the
+// options' own encoder's).
 std::string EncodeLZMA1Stream(std::string_view content, const TLzmaEncoderOptions& options = {});
 
 // A whole block (9-byte header and CRC-protected 4096-byte chunks) around an

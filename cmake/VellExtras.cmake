@@ -5,7 +5,7 @@
 # driver and run over its seed inputs, so it keeps compiling and its seeds
 # stay crash-free under the sanitizers.
 
-set(vell_all_libs vell_loader vell_builder vell_setupdata vell_sysutil vell_container vell_base vell_lzma)
+set(vell_all_libs vell_loader vell_builder vell_setupdata vell_sysutil vell_container vell_base vell_lzmadec vell_lzma)
 
 if(VELL_BENCHMARKS AND NOT WIN32)
   find_package(benchmark REQUIRED)

@@ -1,16 +1,40 @@
 #include "container/call_addresses.h"
 
+#include <cstring>
+
 namespace vell {
+namespace {
+
+// The index of the first E8 or E9 byte in [i, end), or `end`. Eight bytes
+// at a time: a byte of `x` is E8/E9 exactly when it is zero in
+// (x & FE..FE) ^ E8..E8, and the lowest byte flagged by the usual
+// has-a-zero-byte test is always a true zero.
+int32_t NextOpcode(const uint8_t* buffer, int32_t i, int32_t end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  for (; end - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, buffer + i, 8);
+    const uint64_t z = (x & (0xFE * kOnes)) ^ (0xE8 * kOnes);
+    const uint64_t zeroBytes = (z - kOnes) & ~z & (0x80 * kOnes);
+    if (zeroBytes) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      return i + __builtin_clzll(zeroBytes) / 8;
+#else
+      return i + __builtin_ctzll(zeroBytes) / 8;
+#endif
+    }
+  }
+  while (i < end && (buffer[i] & 0xFE) != 0xE8) ++i;
+  return i;
+}
+
+}  // namespace
 
 void ConvertCallAddresses(uint8_t* buffer, int32_t size, bool toAbsolute, uint32_t addressOffset) {
   if (size < 5) return;
   // An opcode in the last four bytes has no whole operand in the buffer.
-  int32_t i = 0;
-  while (i < size - 4) {
-    if (buffer[i] != 0xE8 && buffer[i] != 0xE9) {
-      ++i;
-      continue;
-    }
+  const int32_t end = size - 4;
+  for (int32_t i = NextOpcode(buffer, 0, end); i < end; i = NextOpcode(buffer, i, end)) {
     uint8_t* operand = buffer + i + 1;
     const uint8_t top = operand[3];
     if (top == 0x00 || top == 0xFF) {

@@ -65,5 +65,46 @@ TEST(CallAddresses, BothDirectionsAreInversesOnRandomBuffers) {
   }
 }
 
+// The plain one-byte-at-a-time scan, as a reference for the word-wise one.
+void ReferenceConvert(uint8_t* b, int32_t size, bool toAbsolute, uint32_t offset) {
+  for (int32_t i = 0; i < size - 4;) {
+    if (b[i] != 0xE8 && b[i] != 0xE9) {
+      ++i;
+      continue;
+    }
+    const uint8_t top = b[i + 4];
+    if (top == 0x00 || top == 0xFF) {
+      const uint32_t next = (offset + uint32_t(i) + 5) & 0xFFFFFF;
+      uint32_t d = b[i + 1] | uint32_t(b[i + 2]) << 8 | uint32_t(b[i + 3]) << 16;
+      if (toAbsolute && (d & 0x800000)) b[i + 4] = uint8_t(~top);
+      d = (toAbsolute ? d + next : d - next) & 0xFFFFFF;
+      if (!toAbsolute && (d & 0x800000)) b[i + 4] = uint8_t(~top);
+      b[i + 1] = uint8_t(d);
+      b[i + 2] = uint8_t(d >> 8);
+      b[i + 3] = uint8_t(d >> 16);
+    }
+    i += 5;
+  }
+}
+
+TEST(CallAddresses, SameAsTheByteByByteScanOnRandomBuffers) {
+  std::mt19937 random(777);
+  for (int round = 0; round < 3000; ++round) {
+    // Sparse and dense opcodes, runs of them, and every small size.
+    Bytes b(round < 100 ? round % 40 : random() % 2000);
+    const uint32_t density = 2 + random() % 200;
+    for (auto& x : b) {
+      const uint32_t r = random() % density;
+      x = r == 0 ? 0xE8 : r == 1 ? 0xE9 : r == 2 ? 0x00 : r == 3 ? 0xFF : uint8_t(random());
+    }
+    const uint32_t offset = random();
+    for (bool toAbsolute : {false, true}) {
+      Bytes expected = b;
+      ReferenceConvert(expected.data(), int32_t(expected.size()), toAbsolute, offset);
+      ASSERT_EQ(Convert(b, toAbsolute, offset), expected) << round << (toAbsolute ? " to absolute" : " to relative");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vell

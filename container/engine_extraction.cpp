@@ -1,7 +1,6 @@
 #include "container/engine_extraction.h"
 
 #include <cstdint>
-#include <new>
 
 #include "container/block_reader.h"
 #include "container/call_addresses.h"
@@ -15,11 +14,7 @@ std::string DecodeEngine(TCustomFile& sourceFile, const TLoaderOffsetTable& tabl
   // could hold a larger engine anyway.
   if (size > uint32_t(INT32_MAX)) throw EOutOfMemory();
   std::string engine;
-  try {
-    engine.assign(size, '\0');
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
+  AllocatingOrOutOfMemory([&] { engine.assign(size, '\0'); });
   try {
     TCompressedBlockReader reader(sourceFile, TLZMA1SmallDecompressorClass);
     reader.Read(engine.data(), size);

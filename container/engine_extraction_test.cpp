@@ -134,6 +134,14 @@ TEST_F(DecodeEngineTest, FileErrorsAndOtherFailuresPassUnchanged) {
   EngineFile huge = f;
   huge.table.EngineSize = 0x80000000u;
   EXPECT_EQ(DecodeFailure(huge), "Out of memory");
+  // A 32-bit process cannot hold an engine of 1 GiB or more: its run-time
+  // refuses the buffer (std::length_error from 2^30 bytes on).
+  if (sizeof(void*) == 4) {
+    for (uint32_t size : {0x40000000u, 0x60000000u, 0x7FFFFFFFu}) {
+      huge.table.EngineSize = size;
+      EXPECT_EQ(DecodeFailure(huge), "Out of memory") << size;
+    }
+  }
 }
 
 }  // namespace

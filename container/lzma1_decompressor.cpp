@@ -1,9 +1,13 @@
 #include "container/lzma1_decompressor.h"
 
+#include <LzmaDec.h>
+
+#include <cstring>
 #include <string>
 
 #include "base/bytes.h"
 #include "base/exceptions.h"
+#include "container/work_area.h"
 
 namespace vell {
 
@@ -13,10 +17,38 @@ namespace {
   throw ECompressDataError("lzmadecompsmall: Compressed data is corrupted (" + std::to_string(number) + ")");
 }
 
-[[noreturn]] void RaiseDecoderResult(lzma_ret result) {
-  if (result == LZMA_MEM_ERROR) throw EOutOfMemory();
+[[noreturn]] void RaiseDecoderResult(SRes result) {
   throw ECompressInternalError("lzmadecompsmall: LzmaDecode failed (" + std::to_string(int(result)) + ")");
 }
+
+// LzmaDec's probability array has 1984 base entries where the size formula
+// counts 1846 (its state tables are padded to 16 states), and its
+// dictionary is at least 4096 bytes whatever the stream declares. So a
+// stream that declares less than 4096 bytes may reach back up to 4096
+// bytes, as it could with liblzma, which rounds up the same way; no stream
+// that either accepts is refused.
+constexpr size_t kDecoderExtraProbabilityBytes = 2 * (1984 - 1846);
+constexpr uint32_t kDecoderMinDictionary = 4096;
+
+// Hands LzmaDec the start of the work area as its probability array, and
+// records how much of it the array takes.
+struct TWorkAreaProbs {
+  ISzAlloc Callbacks;
+  void* Block;
+  size_t Size;
+  size_t Taken;
+};
+
+void* TakeProbs(ISzAllocPtr callbacks, size_t size) {
+  auto* self = reinterpret_cast<TWorkAreaProbs*>(const_cast<ISzAlloc*>(callbacks));
+  if (size > self->Size) return nullptr;
+  self->Taken = size;
+  return self->Block;
+}
+
+void KeepProbs(ISzAllocPtr, void*) {}
+
+CLzmaDec& Decoder(unsigned char* storage) { return *reinterpret_cast<CLzmaDec*>(storage); }
 
 }  // namespace
 
@@ -24,13 +56,16 @@ uint64_t LZMA1WorkAreaSize(uint32_t lc, uint32_t lp, uint32_t dictionarySize) {
   return 2 * (1846 + (uint64_t(768) << (lc + lp))) + dictionarySize;
 }
 
-TLZMA1SmallDecompressor::TLZMA1SmallDecompressor(TReadCallback readCallback, uint32_t libraryAllowance)
-    : TCustomDecompressor(std::move(readCallback)), LibraryAllowance(libraryAllowance) {
-  DecoderState.allocator = Allocator.LzmaAllocator();
+TLZMA1SmallDecompressor::TLZMA1SmallDecompressor(TReadCallback readCallback)
+    : TCustomDecompressor(std::move(readCallback)) {
+  static_assert(sizeof(CLzmaDec) <= sizeof(DecoderState) && alignof(CLzmaDec) <= 8);
+  CLzmaDec& decoder = Decoder(DecoderState);
+  LzmaDec_CONSTRUCT(&decoder);
 }
 
 TLZMA1SmallDecompressor::~TLZMA1SmallDecompressor() {
-  lzma_end(&DecoderState);
+  ReleaseWorkArea(WorkArea, WorkAreaBlockBytes);
+  WorkArea = nullptr;
   WorkAreaBytes = 0;
 }
 
@@ -38,53 +73,62 @@ void TLZMA1SmallDecompressor::Restart() {
   PropertiesRead = false;
   InputExhausted = false;
   EndReached = false;
-  DecoderState.avail_in = 0;
+  InputAvail = 0;
 }
 
 void TLZMA1SmallDecompressor::ReadProperties() {
-  uint8_t properties[5];
-  if (ReadCallback(properties, 5) != 5) RaiseDataError(1);
+  uint8_t properties[LZMA_PROPS_SIZE];
+  if (ReadCallback(properties, LZMA_PROPS_SIZE) != LZMA_PROPS_SIZE) RaiseDataError(1);
 
-  // Both limits are tested before liblzma is asked for any memory.
+  CLzmaDec& decoder = Decoder(DecoderState);
+  LzmaDec_CONSTRUCT(&decoder);
+
+  // Both limits are tested before any memory is taken.
   if (properties[0] >= 9 * 5 * 5) RaiseDataError(3);
   const uint32_t lc = properties[0] % 9;
   const uint32_t lp = properties[0] / 9 % 5;
-  const uint32_t pb = properties[0] / 45;
   uint32_t dictionarySize = GetU32LE(properties + 1);
   if (dictionarySize == 0) dictionarySize = 1;
   if (dictionarySize > kLZMA1MaxDictionarySize) RaiseDataError(7);
 
-  // liblzma keeps what it allocated for the previous stream and reuses it
-  // when the sizes match, so only the budget changes here. Any memory it
-  // frees for a different size is released before it allocates anew.
-  WorkAreaBytes = uint32_t(LZMA1WorkAreaSize(lc, lp, dictionarySize));
-  Allocator.SetBudget(uint64_t(WorkAreaBytes) + LibraryAllowance);
+  const uint32_t needed = uint32_t(LZMA1WorkAreaSize(lc, lp, dictionarySize));
+  const size_t blockSize = needed + kDecoderExtraProbabilityBytes +
+                           (dictionarySize < kDecoderMinDictionary ? kDecoderMinDictionary - dictionarySize : 0);
+  if (!WorkArea || blockSize != WorkAreaBlockBytes) {
+    ReleaseWorkArea(WorkArea, WorkAreaBlockBytes);
+    WorkArea = nullptr;
+    WorkAreaBytes = 0;
+    WorkArea = static_cast<uint8_t*>(AllocateWorkArea(blockSize));
+    if (!WorkArea) throw EOutOfMemory();
+    WorkAreaBlockBytes = blockSize;
+  }
+  WorkAreaBytes = needed;
 
-  lzma_options_lzma options{};
-  options.dict_size = dictionarySize;
-  options.lc = lc;
-  options.lp = lp;
-  options.pb = pb;
-  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  // liblzma supports only lc + lp <= 4; for the rest of the valid
-  // properties bytes its raw decoder answers LZMA_PROG_ERROR.
-  const lzma_ret result = lzma_raw_decoder(&DecoderState, filters);
-  if (result != LZMA_OK) RaiseDecoderResult(result);
-  DecoderState.next_in = InputBuffer;
-  DecoderState.avail_in = 0;
+  // The probabilities at the start of the work area, the dictionary
+  // directly after them, up to the end of the block.
+  TWorkAreaProbs probs{{&TakeProbs, &KeepProbs}, WorkArea, WorkAreaBlockBytes, 0};
+  const SRes result = LzmaDec_AllocateProbs(&decoder, properties, LZMA_PROPS_SIZE, &probs.Callbacks);
+  if (result != SZ_OK) RaiseDecoderResult(result);
+  decoder.dic = WorkArea + probs.Taken;
+  decoder.dicBufSize = WorkAreaBlockBytes - probs.Taken;
+  if (decoder.dicBufSize < decoder.prop.dicSize) RaiseDecoderResult(SZ_ERROR_MEM);
+  // Not started: the first decode initialises the probabilities and reads
+  // the five bytes that open the range coder.
+  LzmaDec_Init(&decoder);
+  InputAvail = 0;
   PropertiesRead = true;
 }
 
 void TLZMA1SmallDecompressor::FillInput() {
-  DecoderState.next_in = InputBuffer;
-  DecoderState.avail_in = 0;
+  InputNext = InputBuffer;
+  InputAvail = 0;
   if (InputExhausted) return;
   const int32_t n = ReadCallback(InputBuffer, kLZMA1InputBufferSize);
   if (n <= 0) {
     InputExhausted = true;
     return;
   }
-  DecoderState.avail_in = size_t(n < kLZMA1InputBufferSize ? n : kLZMA1InputBufferSize);
+  InputAvail = size_t(n < kLZMA1InputBufferSize ? n : kLZMA1InputBufferSize);
 }
 
 void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
@@ -93,29 +137,75 @@ void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   if (count == 0) return;
   if (EndReached) RaiseDataError(6);
 
-  DecoderState.next_out = static_cast<uint8_t*>(buffer);
-  DecoderState.avail_out = size_t(count);
+  CLzmaDec& decoder = Decoder(DecoderState);
+  if (decoder.processedPos == 0 && decoder.dicPos == 0) {
+    DecodeFirstIntoBuffer(static_cast<uint8_t*>(buffer), size_t(count));
+    return;
+  }
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t wanted = size_t(count);
+  while (wanted > 0) {
+    // The dictionary is circular: decode up to its end at most, then
+    // start again at its beginning.
+    if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
+    const size_t start = decoder.dicPos;
+    const size_t room = decoder.dicBufSize - start;
+    const size_t produced = DecodeUpTo(start + (wanted < room ? wanted : room));
+    std::memcpy(out, decoder.dic + start, produced);
+    out += produced;
+    wanted -= produced;
+  }
+}
+
+// The first call of a stream has no history to keep in front of its
+// output, so the caller's buffer can serve as the dictionary itself: the
+// output is written once, where it belongs, instead of being decoded into
+// the work area and copied. The distance checks do not depend on the
+// buffer (the decoder tests them against the bytes decoded so far and the
+// declared dictionary size). Afterwards the dictionary's worth of history
+// moves into the work area, where later calls continue.
+void TLZMA1SmallDecompressor::DecodeFirstIntoBuffer(uint8_t* out, size_t count) {
+  CLzmaDec& decoder = Decoder(DecoderState);
+  uint8_t* const dictionary = decoder.dic;
+  const size_t dictionarySize = decoder.dicBufSize;
+  decoder.dic = out;
+  decoder.dicBufSize = count;
+  try {
+    DecodeUpTo(count);
+  } catch (...) {
+    decoder.dic = dictionary;
+    decoder.dicBufSize = dictionarySize;
+    throw;
+  }
+  const size_t kept = count < dictionarySize ? count : dictionarySize;
+  std::memcpy(dictionary, out + count - kept, kept);
+  decoder.dic = dictionary;
+  decoder.dicBufSize = dictionarySize;
+  decoder.dicPos = kept;
+}
+
+// Decodes into the dictionary from dicPos up to `limit`, pulling input as
+// needed; raises for data that ends or is corrupt, and for an end marker
+// before the limit. Returns how many bytes came out.
+size_t TLZMA1SmallDecompressor::DecodeUpTo(size_t limit) {
+  CLzmaDec& decoder = Decoder(DecoderState);
+  const size_t start = decoder.dicPos;
   for (;;) {
-    if (DecoderState.avail_in == 0) FillInput();
-    const lzma_ret result = lzma_code(&DecoderState, LZMA_RUN);
-    switch (result) {
-      case LZMA_OK:
-        if (DecoderState.avail_out == 0) return;
-        // liblzma returns short of the count only once it has used up its
-        // input, so with the callback exhausted the data simply stops.
-        if (DecoderState.avail_in == 0 && InputExhausted) RaiseDataError(5);
-        break;
-      case LZMA_STREAM_END:
-        EndReached = true;
-        if (DecoderState.avail_out != 0) RaiseDataError(6);
-        return;
-      case LZMA_DATA_ERROR:
-      // Two calls in a row without progress: the input ran out.
-      case LZMA_BUF_ERROR:
-        RaiseDataError(5);
-      default:
-        RaiseDecoderResult(result);
+    if (InputAvail == 0) FillInput();
+    SizeT consumed = InputAvail;
+    ELzmaStatus status;
+    const SRes result = LzmaDec_DecodeToDic(&decoder, limit, InputNext, &consumed, LZMA_FINISH_ANY, &status);
+    InputNext += consumed;
+    InputAvail -= consumed;
+    if (result == SZ_ERROR_DATA) RaiseDataError(5);
+    if (result != SZ_OK) RaiseDecoderResult(result);
+    if (decoder.dicPos == limit) return limit - start;
+    if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
+      EndReached = true;
+      RaiseDataError(6);
     }
+    // The decoder took all the input there is and still wants more.
+    if (status == LZMA_STATUS_NEEDS_MORE_INPUT && InputAvail == 0 && InputExhausted) RaiseDataError(5);
   }
 }
 

@@ -1,28 +1,17 @@
 #pragma once
 // The LZMA1 decompressor of compressed blocks: a 5-byte properties header
 // (lc/lp/pb byte, u32 dictionary size) followed by raw LZMA1 data, decoded
-// by liblzma's raw LZMA1 decoder.
+// by the format's reference decoder (LzmaDec) in a work area of our own.
 
-#include <lzma.h>
-
+#include <cstddef>
 #include <cstdint>
 
 #include "container/decompressor.h"
-#include "container/lzma_budget_allocator.h"
 
 namespace vell {
 
 constexpr uint32_t kLZMA1MaxDictionarySize = 64u << 20;
 constexpr int32_t kLZMA1InputBufferSize = 65536;
-
-// What liblzma may hold beyond the work area a stream's properties call
-// for: its literal probabilities are sized for lc + lp = 4 whatever the
-// stream uses (up to 23040 bytes more than the work area counts), its LZ
-// layer keeps a 4 KiB staging buffer and rounds the dictionary up to at
-// least 4096 bytes and to a multiple of 16, and its coder structures take
-// a few hundred bytes: at most 31.6 KiB with liblzma 5.4 (lc 0, lp 0,
-// dictionary 1). 64 KiB leaves room for other liblzma versions.
-constexpr uint32_t kLZMA1LibraryAllowance = 64u << 10;
 
 // Probabilities (16-bit each) plus dictionary, as a stream's properties
 // call for them.
@@ -30,35 +19,41 @@ uint64_t LZMA1WorkAreaSize(uint32_t lc, uint32_t lp, uint32_t dictionarySize);
 
 class TLZMA1SmallDecompressor : public TCustomDecompressor {
  public:
-  // `libraryAllowance` is for tests only.
-  explicit TLZMA1SmallDecompressor(TReadCallback readCallback,
-                                   uint32_t libraryAllowance = kLZMA1LibraryAllowance);
+  explicit TLZMA1SmallDecompressor(TReadCallback readCallback);
   ~TLZMA1SmallDecompressor() override;
 
   // Raises ECompressDataError "lzmadecompsmall: Compressed data is
-  // corrupted (N)" for bad data, ECompressInternalError for a liblzma
+  // corrupted (N)" for bad data, ECompressInternalError for a decoder
   // result that is not expected, EOutOfMemory when memory is refused.
   void Decompress(void* buffer, int32_t count) override;
-  // Keeps liblzma's memory for reuse; drops buffered input.
+  // Keeps the work area for reuse; drops buffered input.
   void Restart() override;
 
-  // The current stream's memory budget (0 before its properties were read).
+  // The current stream's work area by the size formula (0 before any
+  // stream's properties were read).
   uint32_t WorkAreaSize() const { return WorkAreaBytes; }
-  // Bytes liblzma holds now.
-  uint64_t LibraryMemoryInUse() const { return Allocator.InUse(); }
+  // The block actually held: the formula's size plus the few bytes the
+  // decoder's own layout needs beyond it.
+  size_t WorkAreaBlockSize() const { return WorkArea ? WorkAreaBlockBytes : 0; }
 
  private:
   void ReadProperties();
   void FillInput();
+  void DecodeFirstIntoBuffer(uint8_t* out, size_t count);
+  size_t DecodeUpTo(size_t limit);
 
   bool InputExhausted = false;
   bool PropertiesRead = false;
   // The end marker was decoded: the stream has no more output.
   bool EndReached = false;
-  const uint32_t LibraryAllowance;
+  // LzmaDec's CLzmaDec, kept opaque so that its C headers stay out of
+  // every includer; the size is checked where it is used.
+  alignas(8) unsigned char DecoderState[192];
+  uint8_t* WorkArea = nullptr;
   uint32_t WorkAreaBytes = 0;
-  TBudgetAllocator Allocator;
-  lzma_stream DecoderState = LZMA_STREAM_INIT;
+  size_t WorkAreaBlockBytes = 0;
+  const uint8_t* InputNext = nullptr;
+  size_t InputAvail = 0;
   uint8_t InputBuffer[kLZMA1InputBufferSize];
 };
 

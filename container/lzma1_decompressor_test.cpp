@@ -1,7 +1,9 @@
 #include "container/lzma1_decompressor.h"
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
+#include "tests/support/literal_lzma1_encoder.h"
 #include "tests/support/test_bytes.h"
 
 namespace vell {
@@ -60,6 +63,28 @@ struct TSource {
   }
 };
 
+// liblzma's raw decoder over a stream of the block form, for lc + lp <= 4.
+std::string DecodeWithLiblzma(const std::string& stream, size_t size) {
+  lzma_options_lzma options{};
+  options.lc = uint8_t(stream[0]) % 9;
+  options.lp = uint8_t(stream[0]) / 9 % 5;
+  options.pb = uint8_t(stream[0]) / 45;
+  options.dict_size = std::max(GetU32LE(&stream[1]), uint32_t(LZMA_DICT_SIZE_MIN));
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream decoder = LZMA_STREAM_INIT;
+  if (lzma_raw_decoder(&decoder, filters) != LZMA_OK) return "liblzma refused the properties";
+  std::string out(size, '\0');
+  decoder.next_in = reinterpret_cast<const uint8_t*>(stream.data()) + 5;
+  decoder.avail_in = stream.size() - 5;
+  decoder.next_out = reinterpret_cast<uint8_t*>(&out[0]);
+  decoder.avail_out = size;
+  const lzma_ret result = lzma_code(&decoder, LZMA_RUN);
+  lzma_end(&decoder);
+  if (result != LZMA_OK && result != LZMA_STREAM_END) return "liblzma failed";
+  out.resize(size - decoder.avail_out);
+  return out;
+}
+
 std::string WithProperties(std::string stream, uint8_t properties, uint32_t dictionarySize) {
   stream[0] = char(properties);
   PutU32LE(&stream[1], dictionarySize);
@@ -85,11 +110,6 @@ TEST(LZMA1SmallDecompressor, PropertiesLimitsAndWorkArea) {
       {0x5D, 0xFFFFFFFF, CorruptMessage(7), 0},
       {225, 2097152, CorruptMessage(3), 0},
       {255, 67108865, CorruptMessage(3), 0},
-      // Valid properties that liblzma does not support (lc + lp > 4): its
-      // raw decoder answers LZMA_PROG_ERROR, 11, an internal error here.
-      // Byte 224 is the largest: lc 8, lp 4, pb 4.
-      {224, 67108864, "lzmadecompsmall: LzmaDecode failed (11)", 2 * (1846 + 768 * 4096) + 67108864},
-      {1 * 9 + 4, 4096, "lzmadecompsmall: LzmaDecode failed (11)", 2 * (1846 + 768 * 32) + 4096},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.properties));
@@ -101,10 +121,49 @@ TEST(LZMA1SmallDecompressor, PropertiesLimitsAndWorkArea) {
     EXPECT_EQ(decompressor.WorkAreaSize(), c.workAreaSize);
     if (c.outcome == "ok") {
       EXPECT_TRUE(out == content);
-      // The dictionary really is liblzma's memory under the budget.
-      EXPECT_GE(decompressor.LibraryMemoryInUse(), c.workAreaSize - probabilities0x5D);
-    } else if (c.workAreaSize == 0) {
-      EXPECT_EQ(decompressor.LibraryMemoryInUse(), 0u) << "memory taken before the limits";
+      // One block: the formula's size and at most the decoder's own
+      // 276 bytes of extra probabilities and 4096-byte least dictionary.
+      EXPECT_GE(decompressor.WorkAreaBlockSize(), c.workAreaSize);
+      EXPECT_LE(decompressor.WorkAreaBlockSize(), c.workAreaSize + 276 + 4095);
+    } else {
+      EXPECT_EQ(decompressor.WorkAreaBlockSize(), 0u) << "memory taken before the limits";
+    }
+  }
+}
+
+// Every lc 0-8 / lp 0-4 / pb 0-4 is valid LZMA1, also where liblzma stops
+// (lc + lp > 4). The literal-only encoder makes such streams; where liblzma
+// can decode them, it agrees with the encoder.
+TEST(LZMA1SmallDecompressor, DecodesTheWholePropertiesRange) {
+  const std::string content = Text(20000, 9) + Pattern(5000);
+  struct Case {
+    uint32_t lc, lp, pb, dictionarySize;
+  } cases[] = {{8, 4, 4, 65536}, {8, 0, 0, 65536}, {0, 4, 0, 4096},  {5, 0, 2, 1},
+               {3, 2, 1, 1 << 20}, {4, 0, 4, 65536}, {0, 0, 0, 65536}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lc << "/" << c.lp << "/" << c.pb << " " << c.dictionarySize);
+    TLzmaEncoderOptions options;
+    options.Lc = c.lc;
+    options.Lp = c.lp;
+    options.Pb = c.pb;
+    options.DictionarySize = c.dictionarySize;
+    const std::string stream = testdata::EncodeLiteralLZMA1Stream(content, options);
+    EXPECT_EQ(uint8_t(stream[0]), (c.pb * 5 + c.lp) * 9 + c.lc);
+
+    TSource source{stream};
+    TLZMA1SmallDecompressor decompressor(source.Callback());
+    std::string out(content.size(), '?');
+    // In uneven pieces, so that calls end inside the literal stream.
+    for (size_t pos = 0; pos < out.size(); pos += 7777)
+      decompressor.Decompress(&out[pos], int32_t(std::min<size_t>(7777, out.size() - pos)));
+    EXPECT_TRUE(out == content);
+    EXPECT_EQ(decompressor.WorkAreaSize(), LZMA1WorkAreaSize(c.lc, c.lp, std::max(c.dictionarySize, 1u)));
+    // Without an end marker, data that simply stops.
+    char byte;
+    EXPECT_EQ(Outcome([&] { decompressor.Decompress(&byte, 1); }), CorruptMessage(5));
+
+    if (c.lc + c.lp <= 4) {
+      EXPECT_TRUE(DecodeWithLiblzma(stream, content.size()) == content);
     }
   }
 }
@@ -165,6 +224,27 @@ TEST(LZMA1SmallDecompressor, PullsInputIn64KiBRequests) {
   for (size_t i = 1; i < source.Requests.size(); ++i) EXPECT_EQ(source.Requests[i], 65536) << i;
 }
 
+// The first call of a stream decodes straight into the caller's buffer and
+// then leaves the history in the work area: later calls must find every
+// match distance there, whether the first call was shorter or longer than
+// the dictionary.
+TEST(LZMA1SmallDecompressor, CallsAfterTheFirstFindTheirHistory) {
+  const std::string content = Text(300000, 11);
+  TLzmaEncoderOptions options;
+  options.DictionarySize = 65536;
+  const std::string stream = EncodeLZMA1Stream(content, options);
+  for (size_t first : {size_t(1), size_t(1000), size_t(65535), size_t(65536), size_t(65537), size_t(200000)}) {
+    SCOPED_TRACE(first);
+    TSource source{stream};
+    TLZMA1SmallDecompressor decompressor(source.Callback());
+    std::string out(content.size(), '?');
+    decompressor.Decompress(&out[0], int32_t(first));
+    for (size_t pos = first; pos < out.size(); pos += 30011)
+      decompressor.Decompress(&out[pos], int32_t(std::min<size_t>(30011, out.size() - pos)));
+    EXPECT_TRUE(out == content);
+  }
+}
+
 TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   const std::string contentA = Text(50000, 3);
   const std::string contentB = Text(40000, 4);
@@ -190,8 +270,8 @@ TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   decompressor.Decompress(&out[0], int32_t(out.size()));
   EXPECT_TRUE(out == contentB);
   EXPECT_EQ(decompressor.WorkAreaSize(), 2 * (1846 + 768 * 4) + 65536u);
-  // The 2 MiB dictionary of the first stream was given back.
-  EXPECT_LT(decompressor.LibraryMemoryInUse(), 65536u + kLZMA1LibraryAllowance);
+  // The 2 MiB block of the first stream was given back for a smaller one.
+  EXPECT_LT(decompressor.WorkAreaBlockSize(), 2 * (1846 + 768 * 4) + 65536u + 276 + 1);
 
   // Restart in the middle of a stream drops its buffered input.
   decompressor.Restart();
@@ -203,56 +283,13 @@ TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   source.Pos = 0;
   decompressor.Decompress(&out[0], int32_t(out.size()));
   EXPECT_TRUE(out == contentB);
-}
 
-// The budget is the work area plus kLZMA1LibraryAllowance. liblzma sizes
-// some of its state for lc + lp = 4 whatever the stream says, so the
-// smallest work areas leave it the least room.
-TEST(LZMA1SmallDecompressor, BudgetHoldsForEverySupportedLcLp) {
-  const std::string content = Text(30000, 5);
-  struct Case {
-    uint32_t lc, lp, pb, dictionarySize;
-  } cases[] = {{0, 0, 0, 4096}, {3, 0, 2, 1u << 20}, {4, 0, 0, 65536}, {0, 4, 4, 4096}, {1, 3, 1, 8192}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lc << "/" << c.lp << "/" << c.pb);
-    TLzmaEncoderOptions options;
-    options.Lc = c.lc;
-    options.Lp = c.lp;
-    options.Pb = c.pb;
-    options.DictionarySize = c.dictionarySize;
-    const std::string stream = EncodeLZMA1Stream(content, options);
-    std::string out(content.size(), '?');
-
-    TSource source{stream};
-    TLZMA1SmallDecompressor decompressor(source.Callback());
-    decompressor.Decompress(&out[0], int32_t(out.size()));
-    EXPECT_TRUE(out == content);
-
-    // Without the allowance liblzma's fixed-size state does not fit.
-    TSource tightSource{stream};
-    TLZMA1SmallDecompressor tight(tightSource.Callback(), 0);
-    EXPECT_EQ(Outcome([&] { tight.Decompress(&out[0], int32_t(out.size())); }), "Out of memory");
-  }
-}
-
-TEST(BudgetAllocator, RefusesBeyondTheBudget) {
-  TBudgetAllocator allocator;
-  allocator.SetBudget(100);
-  void* a = allocator.Alloc(60);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(allocator.Alloc(41), nullptr);
-  void* b = allocator.Alloc(40);
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(allocator.InUse(), 100u);
-  allocator.Free(a);
-  EXPECT_EQ(allocator.InUse(), 40u);
-  EXPECT_EQ(allocator.Peak(), 100u);
-  EXPECT_EQ(allocator.Alloc(SIZE_MAX), nullptr);
-  allocator.SetBudget(10);  // below what is held: nothing more, frees still fine
-  EXPECT_EQ(allocator.Alloc(1), nullptr);
-  allocator.Free(b);
-  EXPECT_EQ(allocator.InUse(), 0u);
-  allocator.Free(nullptr);
+  // The same properties again: the work area is reused as it is.
+  decompressor.Restart();
+  source.Pos = 0;
+  std::fill(out.begin(), out.end(), '?');
+  decompressor.Decompress(&out[0], int32_t(out.size()));
+  EXPECT_TRUE(out == contentB);
 }
 
 }  // namespace

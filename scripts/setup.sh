@@ -6,6 +6,7 @@ set -euo pipefail
 
 DEPS_DIR=${VELL_DEPS_DIR:-/var/cache/vell-deps}
 LZMA_PREFIX="$DEPS_DIR/lzma-i686-w64-mingw32"
+LZMADEC_DIR="$DEPS_DIR/7zip"
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -48,35 +49,60 @@ for loc in ja_JP en_US ru_RU zh_CN; do
 done
 [ $generate = no ] || as_root locale-gen >/dev/null
 
+# Source packages come from the archive this machine already uses: add a
+# deb-src entry for its first binary source, in either of apt's two
+# formats, when there is none. No address of our own.
+ensure_deb_src() {
+  local src_list=/etc/apt/sources.list.d/vell-deb-src.sources uri suite
+  if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
+    return
+  fi
+  uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  suite=$(awk '/^Suites:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  if [ -z "$uri" ]; then
+    read -r uri suite < <(awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++; print $i, $(i + 1); exit }' \
+      /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true) || true
+  fi
+  if [ -z "$uri" ] || [ -z "$suite" ]; then
+    echo "setup: no Debian package archive found in /etc/apt/sources.list or /etc/apt/sources.list.d;" >&2
+    echo "setup: add the archive this machine should use, then run setup again" >&2
+    exit 1
+  fi
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$uri" "$suite" | as_root tee "$src_list" >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+}
+
+# Unpacks the upstream tarball of Debian source package $1 into $2 (made
+# fresh), as it comes: nothing in it is edited.
+unpack_source() {
+  local package=$1 dest=$2 work orig
+  ensure_deb_src
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq --download-only "$package" >/dev/null 2>&1 || apt-get source -qq --download-only "$package")
+  orig=$(ls "$work/${package}"_*.orig.tar.* | head -n 1)
+  rm -rf "$dest.part"
+  mkdir -p "$dest.part"
+  tar -xf "$orig" -C "$dest.part" --strip-components=1
+  rm -rf "$dest"
+  mv "$dest.part" "$dest"
+  rm -rf "$work"
+}
+
+# The LZMA1 decoder of the loader: the format's public-domain reference
+# decoder, compiled from its unpacked sources by CMake.
+if [ ! -f "$LZMADEC_DIR/C/LzmaDec.c" ]; then
+  echo "setup: unpacking the LZMA decoder sources into $LZMADEC_DIR"
+  unpack_source 7zip "$LZMADEC_DIR"
+fi
+
 # liblzma for Windows: not packaged, so build it from Debian's own source
 # package with only the LZMA1 coders.
 if [ ! -f "$LZMA_PREFIX/lib/liblzma.a" ]; then
   echo "setup: building liblzma for i686-w64-mingw32 into $LZMA_PREFIX"
-  src_list=/etc/apt/sources.list.d/vell-deb-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    # The archive is the one this machine already uses: its first binary
-    # source, in either of apt's two formats. No address of our own.
-    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-    suite=$(awk '/^Suites:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-    if [ -z "$uri" ]; then
-      read -r uri suite < <(awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++; print $i, $(i + 1); exit }' \
-        /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true) || true
-    fi
-    if [ -z "$uri" ] || [ -z "$suite" ]; then
-      echo "setup: no Debian package archive found in /etc/apt/sources.list or /etc/apt/sources.list.d;" >&2
-      echo "setup: add the archive this machine should use, then run setup again" >&2
-      exit 1
-    fi
-    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$uri" "$suite" | as_root tee "$src_list" >/dev/null
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  fi
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  (cd "$work" && apt-get source -qq --download-only xz-utils >/dev/null 2>&1 || apt-get source -qq --download-only xz-utils)
-  orig=$(ls "$work"/xz-utils_*.orig.tar.* | head -n 1)
-  mkdir "$work/src"
-  tar -xf "$orig" -C "$work/src" --strip-components=1
+  unpack_source xz-utils "$work/src"
   (
     cd "$work/src"
     ./configure -q --host=i686-w64-mingw32 --prefix="$LZMA_PREFIX" \
@@ -93,4 +119,4 @@ if [ ! -f "$LZMA_PREFIX/lib/liblzma.a" ]; then
   as_root mkdir -p "$DEPS_DIR"
 fi
 
-echo "setup: ready (liblzma for Windows in $LZMA_PREFIX)"
+echo "setup: ready (liblzma for Windows in $LZMA_PREFIX, LZMA decoder sources in $LZMADEC_DIR)"

@@ -30,7 +30,10 @@ std::string CurrentExceptionText(std::exception_ptr exception) {
   } catch (const Exception& e) {
     return AppendFullStop(e.message());
   } catch (const std::bad_alloc&) {
-    // The run-time library's allocation failure is the loader's EOutOfMemory.
+    // The run-time library's allocation failures are the loader's
+    // EOutOfMemory, wherever one escaped a local conversion.
+    return AppendFullStop(EOutOfMemory().message());
+  } catch (const std::length_error&) {
     return AppendFullStop(EOutOfMemory().message());
   } catch (...) {
     return HandledClassName();

@@ -41,6 +41,7 @@ TEST_F(ErrorTextTest, TextOfEachKindOfException) {
       {[] { throw Exception(""); }, ""},
       {[] { throw EOutOfMemory(); }, "Out of memory."},
       {[] { throw std::bad_alloc(); }, "Out of memory."},
+      {[] { std::string().assign(std::string().max_size() + 1, 'x'); }, "Out of memory."},
       {[] { throw EFileError("The handle is invalid", 6); }, "The handle is invalid."},
       {[] { throw ECompressInternalError("lzma: 5"); }, "lzma: 5."},
       {[] { throw std::runtime_error("boom"); }, "std::runtime_error"},

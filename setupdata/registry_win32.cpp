@@ -1,7 +1,5 @@
 #include "setupdata/registry_win32.h"
 
-#include <new>
-
 #include "base/exceptions.h"
 
 namespace vell {
@@ -26,11 +24,7 @@ bool QueryRegStringWith(TRegQueryValueFunc queryValue, HKEY key, const char* val
     }
     if (size >= 0x70000000u) throw EOutOfMemory();
     std::string buffer;
-    try {
-      buffer.resize(size);
-    } catch (const std::bad_alloc&) {
-      throw EOutOfMemory();
-    }
+    AllocatingOrOutOfMemory([&] { buffer.resize(size); });
     const LONG result = queryValue(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]), &size);
     // The value grew between the two queries: size it again.
     if (result == ERROR_MORE_DATA) continue;

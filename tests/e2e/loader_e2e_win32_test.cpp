@@ -6,8 +6,11 @@
 #include <string>
 
 #include "base/loader_messages.h"
+#include "base/bytes.h"
+#include "container/block_reader.h"
 #include "setupdata/messages.h"
 #include "tests/e2e/setup_harness_win32.h"
+#include "tests/support/literal_lzma1_encoder.h"
 
 namespace vell::testing {
 namespace {
@@ -59,6 +62,39 @@ TEST_F(LoaderRun, StartsTheEngineWithTheHandshakeAndPassesItsExitCodeOn) {
   EXPECT_EQ(report["answer.wparam:12345"], "0") << "the loader kept answering after WM_QUIT";
   EXPECT_EQ(report["answer.queryend"], "0");
   EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
+}
+
+// Every valid properties byte, also those liblzma cannot encode
+// (lc + lp > 4): every block of these setups is made by the literal-only
+// encoder, with a 64 KiB dictionary.
+TEST_F(LoaderRun, BlocksWithTheLargestLiteralContextsRunTheirEngine) {
+  struct Case {
+    uint32_t lc, lp, pb;
+    uint8_t properties;
+  } cases[] = {{8, 4, 4, 224}, {8, 0, 0, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.properties));
+    TSetupSpec wanted;
+    wanted.StartupOptions = 1;
+    wanted.Compression.Lc = c.lc;
+    wanted.Compression.Lp = c.lp;
+    wanted.Compression.Pb = c.pb;
+    wanted.Compression.DictionarySize = 65536;
+    wanted.Compression.Encoder = &testdata::EncodeLiteralLZMA1Stream;
+    const TBuiltSetup setup = BuildTestSetup(wanted);
+    // The stream's properties follow the block header and the first
+    // chunk's CRC.
+    for (uint64_t block : {setup.Layout.Block1Offset, setup.Layout.Block2Offset, setup.Layout.EngineBlockOffset}) {
+      const char* stream = setup.Bytes.data() + block + kBlockHeaderSize + 4;
+      EXPECT_EQ(uint8_t(stream[0]), c.properties) << block;
+      EXPECT_EQ(GetU32LE(stream + 1), 65536u) << block;
+    }
+
+    const TSetupRun run = Run(setup.Bytes, "/exit=7");
+    EXPECT_EQ(run.ExitCode, 7u);
+    EXPECT_TRUE(run.Boxes.empty());
+    EXPECT_EQ(run.Report.count("done") ? run.Report.at("done") : "", "yes");
+  }
 }
 
 TEST_F(LoaderRun, StartupPromptAnsweredYesOrNo) {

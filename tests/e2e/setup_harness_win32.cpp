@@ -94,7 +94,7 @@ TBuiltSetup BuildTestSetup(const TSetupSpec& wanted) {
   const std::string block2 = "block two, for the engine only";
   const std::string fileData = "the file data region";
   const std::string& engine = wanted.Engine.empty() ? StandInEngine() : wanted.Engine;
-  return BuildSetup({LoaderImage(), engine, fileData, block1, block2, {}});
+  return BuildSetup({LoaderImage(), engine, fileData, block1, block2, wanted.Compression});
 }
 
 void RewriteOffsetTable(TBuiltSetup& setup, TLoaderOffsetTable table) {

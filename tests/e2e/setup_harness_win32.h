@@ -32,6 +32,7 @@ struct TSetupSpec {
   uint8_t StartupOptions = 0;
   std::vector<TLanguageSpec> Languages = {ShippedLanguageSpec("en"), ShippedLanguageSpec("de")};
   std::string Engine;  // empty: the stand-in engine
+  TLzmaEncoderOptions Compression;  // for every block
 };
 
 TBuiltSetup BuildTestSetup(const TSetupSpec& wanted);

@@ -41,13 +41,23 @@ grep -q "inspected by vellpack $version" "$work/inspect.txt" || fail "inspect do
 grep -q '"accepted": true' "$work/inspect.json" || fail "inspect --json does not accept the setup"
 
 # The header checksum as an independent tool computes it. verify fails on
-# an unsigned file, after printing the stored checksum and, when they
-# differ, the one it computes.
-verify=$(osslsigncode verify -in "$work/setup.exe" 2>&1 || true)
-checksums=$(printf '%s\n' "$verify" | grep -o 'PE checksum *: *[0-9A-Fa-f]*' | sed 's/.*: *//' | sort -u)
-if [ "$(printf '%s\n' "$checksums" | grep -c .)" != 1 ] || printf '%s\n' "$verify" | grep -qi 'invalid PE checksum'; then
-  fail "the PE checksum is not the one osslsigncode computes: $verify"
+# an unsigned file, after printing the stored checksum and the one it
+# computes. It sums whole 16-bit words only, so an odd-length file's last
+# byte is left out: on a copy padded with one zero byte its sum covers
+# every byte, and its length term is one larger than the file's.
+checksum_field() { printf '%s\n' "$1" | sed -n "s/^$2 PE checksum *: *\([0-9A-Fa-f]*\).*/\1/p" | head -n 1; }
+size=$(stat -c %s "$work/setup.exe")
+cp "$work/setup.exe" "$work/checksum-copy.exe"
+[ $((size % 2)) = 0 ] || printf '\0' >>"$work/checksum-copy.exe"
+verify=$(osslsigncode verify -in "$work/checksum-copy.exe" 2>&1 || true)
+stored=$(checksum_field "$verify" Current)
+computed=$(checksum_field "$verify" Calculated)
+[ -n "$computed" ] || computed=$stored  # printed only where it differs, by some versions
+[ -n "$stored" ] || fail "osslsigncode printed no checksum: $verify"
+if [ $((0x$stored + size % 2)) != $((0x$computed)) ]; then
+  fail "the PE checksum $stored is not the one osslsigncode computes ($computed for a file of $size bytes)"
 fi
+rm -f "$work/checksum-copy.exe"
 
 echo "== sign with a throwaway certificate"
 pki=$work/pki

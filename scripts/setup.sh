@@ -13,7 +13,6 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  lld
   wine wine32:i386 wine64
   xvfb xdotool x11-utils locales
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -45,14 +45,16 @@ grep -q '"accepted": true' "$work/inspect.json" || fail "inspect --json does not
 # computes. It sums whole 16-bit words only, so an odd-length file's last
 # byte is left out: on a copy padded with one zero byte its sum covers
 # every byte, and its length term is one larger than the file's.
-checksum_field() { printf '%s\n' "$1" | sed -n "s/^$2 PE checksum *: *\([0-9A-Fa-f]*\).*/\1/p" | head -n 1; }
+# It prints "PE checksum" where the two agree, and otherwise a "Current"
+# and a "Calculated" one.
+checksum_field() { printf '%s\n' "$1" | grep -E "^$2PE checksum *:" | head -n 1 | sed 's/.*: *//; s/[^0-9A-Fa-f].*//' || true; }
 size=$(stat -c %s "$work/setup.exe")
 cp "$work/setup.exe" "$work/checksum-copy.exe"
 [ $((size % 2)) = 0 ] || printf '\0' >>"$work/checksum-copy.exe"
 verify=$(osslsigncode verify -in "$work/checksum-copy.exe" 2>&1 || true)
-stored=$(checksum_field "$verify" Current)
-computed=$(checksum_field "$verify" Calculated)
-[ -n "$computed" ] || computed=$stored  # printed only where it differs, by some versions
+stored=$(checksum_field "$verify" '(Current )?')
+computed=$(checksum_field "$verify" 'Calculated ')
+[ -n "$computed" ] || computed=$stored
 [ -n "$stored" ] || fail "osslsigncode printed no checksum: $verify"
 if [ $((0x$stored + size % 2)) != $((0x$computed)) ]; then
   fail "the PE checksum $stored is not the one osslsigncode computes ($computed for a file of $size bytes)"

@@ -223,6 +223,26 @@ TEST_F(LoaderRun, ADamagedEngineIsMessage149AfterTheCleanUp) {
   }
 }
 
+// 1 GiB is past what a std::string can hold in a 32-bit process: the
+// run-time throws std::length_error from inside its own string code, and
+// the loader's error box must see it. A linker that drops the unwind data
+// of the run-time's inline and template functions ends the process instead.
+TEST_F(LoaderRun, AnEngineTooLargeForMemoryIsOutOfMemory) {
+  TBuiltSetup setup = BuildTestSetup(GermanOnly());
+  TLoaderOffsetTable table = setup.Table;
+  table.EngineSize = 0x40000000u;
+  RewriteOffsetTable(setup, table);
+
+  const TSetupRun run = Run(setup.Bytes, "/exit=7");
+  EXPECT_EQ(run.ExitCode, 1u);
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].Text, "Out of memory.");
+  EXPECT_EQ(run.Boxes[0].Caption, Text(ShippedLanguage("de"), MsgErrorCaption));
+  EXPECT_EQ(run.Boxes[0].Note, "") << "the directory was gone before the box";
+  EXPECT_TRUE(run.Report.empty());
+  EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
+}
+
 TEST_F(LoaderRun, AnEngineThatCannotStartIsMessage98) {
   TSetupSpec wanted = GermanOnly();
   wanted.Engine = std::string(20000, 'x');

@@ -3,10 +3,11 @@
 // the user will see; EAbort ends the run without any message.
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
-#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace vell {
@@ -32,17 +33,26 @@ class EOutOfMemory : public Exception {
   EOutOfMemory() : Exception("Out of memory") {}
 };
 
-// Runs an action that allocates. The run-time's refusals become
-// EOutOfMemory: std::bad_alloc, and std::length_error for a size past what
-// a container can hold (in a 32-bit process a std::string of 1 GiB).
+// True for the run-time's std::length_error, thrown for a size past what a
+// container can hold (in a 32-bit process a std::string of 1 GiB). It is
+// told by its type's name: a catch clause for it would link the run-time's
+// exception classes and their strings into loader.exe, whose own throw
+// helpers raise std::bad_alloc instead (loader/loader_main.cpp).
+inline bool IsLengthError(const std::exception& e) noexcept {
+  return std::strcmp(typeid(e).name(), "St12length_error") == 0;
+}
+
+// Runs an action that allocates. The run-time's refusals, std::bad_alloc
+// and std::length_error, become EOutOfMemory.
 template <class Action>
 decltype(auto) AllocatingOrOutOfMemory(Action&& action) {
   try {
     return action();
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
-  } catch (const std::length_error&) {
-    throw EOutOfMemory();
+  } catch (const std::exception& e) {
+    if (IsLengthError(e)) throw EOutOfMemory();
+    throw;
   }
 }
 

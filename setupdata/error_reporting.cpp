@@ -33,8 +33,9 @@ std::string CurrentExceptionText(std::exception_ptr exception) {
     // The run-time library's allocation failures are the loader's
     // EOutOfMemory, wherever one escaped a local conversion.
     return AppendFullStop(EOutOfMemory().message());
-  } catch (const std::length_error&) {
-    return AppendFullStop(EOutOfMemory().message());
+  } catch (const std::exception& e) {
+    if (IsLengthError(e)) return AppendFullStop(EOutOfMemory().message());
+    return HandledClassName();
   } catch (...) {
     return HandledClassName();
   }

@@ -1,8 +1,6 @@
 #include "setupdata/setup_records.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 #include "base/bytes.h"
 #include "base/exceptions.h"
@@ -27,20 +25,14 @@ std::string ReadRecordString(TRecordSource& source) {
   // A negative length cannot come from the builder.
   if (length > 0x7FFFFFFFu) throw ECompressDataError(kRecordCorruptText);
   std::string text;
-  try {
-    // A damaged length may claim up to 2 GiB. Growing with the bytes that
-    // actually arrive lets the reader report the damage before memory runs
-    // out, instead of one huge allocation up front.
-    while (text.size() < length) {
-      const size_t done = text.size();
-      const uint32_t piece = std::min<uint32_t>(uint32_t(length - done), kStringPieceSize);
-      text.resize(done + piece);
-      source.Read(&text[done], piece);
-    }
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  } catch (const std::length_error&) {
-    throw EOutOfMemory();
+  // A damaged length may claim up to 2 GiB. Growing with the bytes that
+  // actually arrive lets the reader report the damage before memory runs
+  // out, instead of one huge allocation up front.
+  while (text.size() < length) {
+    const size_t done = text.size();
+    const uint32_t piece = std::min<uint32_t>(uint32_t(length - done), kStringPieceSize);
+    AllocatingOrOutOfMemory([&] { text.resize(done + piece); });
+    source.Read(&text[done], piece);
   }
   return text;
 }
@@ -69,7 +61,7 @@ TSetupLanguageEntry::TSetupLanguageEntry()
 void ReadLoaderRecord(TRecordSource& reader, TLoaderRecord& record, uint32_t declaredSize, uint32_t firstGroupCount,
                       uint32_t secondGroupCount) {
   const uint64_t stringCount = uint64_t(firstGroupCount) + secondGroupCount;
-  if (4 * stringCount > declaredSize) throw std::invalid_argument("record layout larger than its declared size");
+  if (4 * stringCount > declaredSize) throw ECompressInternalError("Record layout larger than its declared size");
   record.Strings.resize(size_t(stringCount));
   // Both groups share one wire form, so they are read as one run.
   for (auto& field : record.Strings) field = ReadRecordString(reader);
@@ -89,13 +81,7 @@ void ReadSetupRecords(TRecordSource& source, TSetupInfoHeader& header, std::vect
   // the reader's error when the data runs out, long before the array could
   // outgrow memory.
   for (int32_t i = 0; i < count; ++i) {
-    try {
-      entries.emplace_back();
-    } catch (const std::bad_alloc&) {
-      throw EOutOfMemory();
-    } catch (const std::length_error&) {
-      throw EOutOfMemory();
-    }
+    AllocatingOrOutOfMemory([&] { entries.emplace_back(); });
     ReadLoaderRecord(source, entries.back(), TSetupLanguageEntry::kDeclaredSize, TSetupLanguageEntry::kFirstGroupCount,
                      TSetupLanguageEntry::kSecondGroupCount);
   }

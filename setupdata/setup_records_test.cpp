@@ -134,6 +134,17 @@ TEST(ReadSetupRecordsTest, DamagedCountsEndInTheReadersError) {
   }
 }
 
+TEST(ReadLoaderRecordTest, LayoutLargerThanItsDeclaredSizeIsRefusedBeforeReading) {
+  TMemorySource source(std::string(64, '\0'));
+  TSetupLanguageEntry record;
+  EXPECT_THROW(ReadLoaderRecord(source, record, 7, 1, 1), ECompressInternalError);
+  // Counts whose byte size overflows 32 bits.
+  EXPECT_THROW(ReadLoaderRecord(source, record, 308, 0x80000000u, 0x80000000u), ECompressInternalError);
+  EXPECT_EQ(source.Position, 0u);
+  ReadLoaderRecord(source, record, 8, 1, 1);
+  EXPECT_EQ(source.Position, 8u);
+}
+
 TEST(ReadLoaderRecordTest, DamagedStringLengthsAllocateNothingUpFront) {
   TSetupInfoHeader header;
   // A negative length is refused at once.

@@ -223,14 +223,15 @@ TEST_F(LoaderRun, ADamagedEngineIsMessage149AfterTheCleanUp) {
   }
 }
 
-// 1 GiB is past what a std::string can hold in a 32-bit process: the
-// run-time throws std::length_error from inside its own string code, and
+// 2 GiB - 1 is the largest engine size the loader takes, more than a 32-bit
+// process can hold: the allocation fails inside the run-time's inline
+// string code (a length error or std::bad_alloc, by language version), and
 // the loader's error box must see it. A linker that drops the unwind data
 // of the run-time's inline and template functions ends the process instead.
 TEST_F(LoaderRun, AnEngineTooLargeForMemoryIsOutOfMemory) {
   TBuiltSetup setup = BuildTestSetup(GermanOnly());
   TLoaderOffsetTable table = setup.Table;
-  table.EngineSize = 0x40000000u;
+  table.EngineSize = 0x7FFFFFFFu;
   RewriteOffsetTable(setup, table);
 
   const TSetupRun run = Run(setup.Bytes, "/exit=7");

@@ -37,7 +37,7 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
     throw EBuildError("setup engine " + command.EnginePath + ": " + e.what());
   }
 
-  TSetupHeaderSpec header;
+  TSetupHeaderInput header;
   try {
     header.InstallTitle = EncodeAnsi(command.Title, command.TitleCodePage);
   } catch (const EBuildError& e) {
@@ -46,7 +46,7 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
   header.LangDetectMode = command.LangDetectMode;
   header.StartupOptions = command.StartupPrompt ? 0 : 1;
 
-  std::vector<TLanguageSpec> languages;
+  std::vector<TLanguageInput> languages;
   std::set<std::string> names;
   for (const std::string& path : command.LanguagePaths) {
     const TLanguageText text = ReadLanguageFile(path);
@@ -55,7 +55,7 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
     if (!names.insert(text.Name).second)
       throw EBuildError(path + ": language \"" + text.Name + "\" is given twice");
     try {
-      languages.push_back(MakeLanguageSpec(text));
+      languages.push_back(MakeLanguageInput(text));
     } catch (const EBuildError& e) {
       throw EBuildError(path + ": " + e.what());
     }

@@ -180,8 +180,8 @@ TLanguageText ReadLanguageFile(const std::string& path) {
   return ParseLanguageText(contents.str(), path);
 }
 
-TLanguageSpec MakeLanguageSpec(const TLanguageText& language) {
-  return TLanguageSpec{language.Name, language.LangId, language.CodePage, BuildMessageData(language.Texts)};
+TLanguageInput MakeLanguageInput(const TLanguageText& language) {
+  return TLanguageInput{language.Name, language.LangId, language.CodePage, BuildMessageData(language.Texts)};
 }
 
 }  // namespace vell

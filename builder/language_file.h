@@ -30,6 +30,6 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
 TLanguageText ReadLanguageFile(const std::string& path);
 
 // The language entry with the texts packed as message data.
-TLanguageSpec MakeLanguageSpec(const TLanguageText& language);
+TLanguageInput MakeLanguageInput(const TLanguageText& language);
 
 }  // namespace vell

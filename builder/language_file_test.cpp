@@ -94,7 +94,7 @@ const std::map<int, std::string> kEnglishTexts = {
 
 // Loads the file's message data the way the loader does.
 void LoadShipped(const TLanguageText& language) {
-  const TLanguageSpec built = MakeLanguageSpec(language);
+  const TLanguageInput built = MakeLanguageInput(language);
   LoadLoaderMessages(built.MessageData.data(), built.MessageData.size());
 }
 

@@ -15,7 +15,7 @@ void AppendLoaderRecord(std::string& out, const std::vector<std::string>& string
   out.append(tail.data(), tail.size());
 }
 
-std::string SetupHeaderRecord(const TSetupHeaderSpec& header, uint32_t languageCount) {
+std::string SetupHeaderRecord(const TSetupHeaderInput& header, uint32_t languageCount) {
   // The reader's empty record gives the layout: every string, every tail byte.
   TSetupInfoHeader record;
   record.Strings[0] = header.InstallTitle;
@@ -27,7 +27,7 @@ std::string SetupHeaderRecord(const TSetupHeaderSpec& header, uint32_t languageC
   return out;
 }
 
-std::string LanguageEntryRecord(const TLanguageSpec& language) {
+std::string LanguageEntryRecord(const TLanguageInput& language) {
   TSetupLanguageEntry record;
   record.Strings[0] = language.Name;
   record.Strings[6] = language.MessageData;
@@ -38,7 +38,7 @@ std::string LanguageEntryRecord(const TLanguageSpec& language) {
   return out;
 }
 
-std::string BuildSetupRecords(const TSetupHeaderSpec& header, const std::vector<TLanguageSpec>& languages) {
+std::string BuildSetupRecords(const TSetupHeaderInput& header, const std::vector<TLanguageInput>& languages) {
   std::string out = SetupHeaderRecord(header, uint32_t(languages.size()));
   for (const auto& language : languages) out += LanguageEntryRecord(language);
   return out;

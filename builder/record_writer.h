@@ -11,14 +11,14 @@ namespace vell {
 
 // The header fields the loader reads; every other field is written empty
 // or zero.
-struct TSetupHeaderSpec {
+struct TSetupHeaderInput {
   std::string InstallTitle;
   uint8_t LangDetectMode = 0;  // 0 UI language, 1 user default, 2+ none
   uint8_t StartupOptions = 0;  // bit 0: no startup prompt
 };
 
 // One language; strings are bytes in the language's code page.
-struct TLanguageSpec {
+struct TLanguageInput {
   std::string Name;
   uint32_t LangId = 0;
   uint32_t CodePage = 0;  // 0: any
@@ -30,10 +30,10 @@ struct TLanguageSpec {
 void AppendLoaderRecord(std::string& out, const std::vector<std::string>& strings, std::string_view tail);
 
 // The header record announcing `languageCount` entries.
-std::string SetupHeaderRecord(const TSetupHeaderSpec& header, uint32_t languageCount);
-std::string LanguageEntryRecord(const TLanguageSpec& language);
+std::string SetupHeaderRecord(const TSetupHeaderInput& header, uint32_t languageCount);
+std::string LanguageEntryRecord(const TLanguageInput& language);
 
 // The records part of block 1's content: the header, then the entries.
-std::string BuildSetupRecords(const TSetupHeaderSpec& header, const std::vector<TLanguageSpec>& languages);
+std::string BuildSetupRecords(const TSetupHeaderInput& header, const std::vector<TLanguageInput>& languages);
 
 }  // namespace vell

@@ -38,8 +38,8 @@ struct TSetupFixture {
   std::string Loader = TPeImageFixture().Make();
   std::string Engine = FixtureEngine();
   std::string FileData = "file data of the setup engine";
-  TSetupHeaderSpec Header{"Fixture App 1.0", 0, 0};
-  std::vector<TLanguageSpec> Languages{
+  TSetupHeaderInput Header{"Fixture App 1.0", 0, 0};
+  std::vector<TLanguageInput> Languages{
       {"en", 0x0409, 0, BuildMessageData(FixtureTexts("en"))},
       {"de", 0x0407, 1252, BuildMessageData(FixtureTexts("de"))},
   };

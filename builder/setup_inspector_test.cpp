@@ -75,14 +75,14 @@ TEST(SetupInspector, AcceptsEveryShippedLanguage) {
   fixture.Languages.clear();
   for (const auto& entry : std::filesystem::directory_iterator(VELL_LANGUAGES_DIR)) {
     if (entry.path().extension() != ".txt") continue;
-    fixture.Languages.push_back(MakeLanguageSpec(ReadLanguageFile(entry.path().string())));
+    fixture.Languages.push_back(MakeLanguageInput(ReadLanguageFile(entry.path().string())));
   }
   ASSERT_GE(fixture.Languages.size(), 17u);
   const TBuiltSetup s = fixture.Build();
   const TInspectReport r = InspectSetup(s.Bytes);
   EXPECT_TRUE(r.Accepted()) << r.Text;
   EXPECT_TRUE(LoaderAccepts(s.Bytes, s.Table));
-  for (const TLanguageSpec& language : fixture.Languages) {
+  for (const TLanguageInput& language : fixture.Languages) {
     const TInspectCheck* check = r.Find("messages \"" + language.Name + "\"");
     ASSERT_NE(check, nullptr) << language.Name;
     EXPECT_EQ(check->Outcome, coPassed) << language.Name;

@@ -36,9 +36,9 @@ std::string LengthBytes(uint32_t length) {
   return out;
 }
 
-TSetupHeaderSpec ExampleHeader() { return {"My Program 1.0", 0, 0xC7}; }
+TSetupHeaderInput ExampleHeader() { return {"My Program 1.0", 0, 0xC7}; }
 
-std::vector<TLanguageSpec> ExampleLanguages() {
+std::vector<TLanguageInput> ExampleLanguages() {
   return {{"en", 0x0409, 0, std::string("EN\0messages\0", 12)}, {"ja", 0x0411, 932, std::string(3000, '\0')}};
 }
 

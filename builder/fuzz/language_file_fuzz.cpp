@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   vell::LoadLoaderMessages(messageData.data(), messageData.size());  // raises nothing for the writer's data
   for (size_t i = 0; i < language.Texts.size(); ++i) Require(vell::LoaderMessages[i] == language.Texts[i]);
-  const vell::TLanguageSpec spec = vell::MakeLanguageSpec(language);
-  Require(spec.Name == language.Name && spec.MessageData == messageData);
+  const vell::TLanguageInput packed = vell::MakeLanguageInput(language);
+  Require(packed.Name == language.Name && packed.MessageData == messageData);
   vell::ClearLoaderMessages();
   return 0;
 }

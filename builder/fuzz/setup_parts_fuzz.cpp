@@ -51,17 +51,17 @@ void ResealBlock(std::string& image, uint64_t offset) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzInput in(data, size);
   const uint8_t flags = in.Byte();
-  vell::TSetupHeaderSpec header;
+  vell::TSetupHeaderInput header;
   header.LangDetectMode = in.Byte();
   header.StartupOptions = in.Byte();
   header.InstallTitle = in.Bytes(40);
   std::vector<vell::testing::TFuzzedLanguage> languages(in.Byte() % 4);
   bool allWriterMade = true;
-  std::vector<vell::TLanguageSpec> specs;
+  std::vector<vell::TLanguageInput> inputs;
   for (auto& language : languages) {
     language = vell::testing::TakeLanguage(in);
     allWriterMade = allWriterMade && language.WriterMade;
-    specs.push_back(language.Spec);
+    inputs.push_back(language.Input);
   }
 
   // The engine is the input's bytes, or with flag 8 grown to up to
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   compression.DictionarySize = 1u << (12 + in.Byte() % 7);
   const std::string fileData = in.Bytes(64);
   const std::string block2 = in.Bytes(64);
-  const std::string block1 = vell::BuildSetupRecords(header, specs) + in.Bytes(64);
+  const std::string block1 = vell::BuildSetupRecords(header, inputs) + in.Bytes(64);
 
   const std::string loader = vell::TPeImageFixture().Make();
   vell::TBuiltSetup setup = vell::BuildSetup({loader, engine, fileData, block1, block2, compression});

@@ -60,7 +60,7 @@ void CheckMessageFunctions(const std::vector<std::string>& args) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vell::testing::TFuzzInput in(data, size);
-  vell::TSetupHeaderSpec header;
+  vell::TSetupHeaderInput header;
   header.LangDetectMode = in.Byte() % 4;
   header.StartupOptions = in.Byte();
   header.InstallTitle = in.Bytes(40);
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& w : wanted) w = vell::testing::TakeLanguage(in);
   const int32_t requestedLater = int8_t(in.Byte());
 
-  std::vector<vell::TLanguageSpec> specs;
-  for (const auto& w : wanted) specs.push_back(w.Spec);
-  const std::string records = vell::BuildSetupRecords(header, specs);
+  std::vector<vell::TLanguageInput> inputs;
+  for (const auto& w : wanted) inputs.push_back(w.Input);
+  const std::string records = vell::BuildSetupRecords(header, inputs);
   TStringSource source(records);
   vell::ReadSetupRecords(source, vell::SetupHeader, vell::LanguageEntries);
   Require(vell::SetupHeader.InstallTitle() == header.InstallTitle);
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(vell::LanguageEntryCount() == int32_t(wanted.size()));
   for (size_t i = 0; i < wanted.size(); ++i) {
     const vell::TSetupLanguageEntry& entry = vell::LanguageEntries[i];
-    Require(entry.LangName() == wanted[i].Spec.Name && entry.LangId() == wanted[i].Spec.LangId &&
-            entry.CodePage() == wanted[i].Spec.CodePage && entry.MessageData() == wanted[i].Spec.MessageData);
+    Require(entry.LangName() == wanted[i].Input.Name && entry.LangId() == wanted[i].Input.LangId &&
+            entry.CodePage() == wanted[i].Input.CodePage && entry.MessageData() == wanted[i].Input.MessageData);
   }
 
   const vell::TLanguageEnvironment environment{[&] { return uiLanguage; }, [&] { return userLanguage; },
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(chosen == 0 || chosen < vell::LanguageEntryCount());
   if (!langOption.empty()) {
     for (size_t i = 0; i < wanted.size(); ++i) {
-      if (vell::SameLanguageName(wanted[i].Spec.Name, langOption)) {
+      if (vell::SameLanguageName(wanted[i].Input.Name, langOption)) {
         Require(chosen == int32_t(i));
         break;
       }

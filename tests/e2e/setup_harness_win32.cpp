@@ -83,10 +83,10 @@ const TLanguageText& ShippedLanguage(const std::string& name) {
   return it->second;
 }
 
-TLanguageSpec ShippedLanguageSpec(const std::string& name) { return MakeLanguageSpec(ShippedLanguage(name)); }
+TLanguageInput ShippedLanguageSpec(const std::string& name) { return MakeLanguageInput(ShippedLanguage(name)); }
 
 TBuiltSetup BuildTestSetup(const TSetupSpec& wanted) {
-  TSetupHeaderSpec header;
+  TSetupHeaderInput header;
   header.InstallTitle = wanted.InstallTitle;
   header.LangDetectMode = wanted.LangDetectMode;
   header.StartupOptions = wanted.StartupOptions;

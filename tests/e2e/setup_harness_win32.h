@@ -21,7 +21,7 @@ namespace vell::testing {
 
 // The shipped language file `name` ("en", "de").
 const TLanguageText& ShippedLanguage(const std::string& name);
-TLanguageSpec ShippedLanguageSpec(const std::string& name);
+TLanguageInput ShippedLanguageSpec(const std::string& name);
 
 // What goes into a test setup. By default: the stand-in engine, the
 // languages "en" and "de", no language detection (entry 0 unless /Lang=)
@@ -30,7 +30,7 @@ struct TSetupSpec {
   std::string InstallTitle = "Vell Test App";
   uint8_t LangDetectMode = 2;
   uint8_t StartupOptions = 0;
-  std::vector<TLanguageSpec> Languages = {ShippedLanguageSpec("en"), ShippedLanguageSpec("de")};
+  std::vector<TLanguageInput> Languages = {ShippedLanguageSpec("en"), ShippedLanguageSpec("de")};
   std::string Engine;  // empty: the stand-in engine
   TLzmaEncoderOptions Compression;  // for every block
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Parts of a setup made from fuzz input: language entries whose message
+// Pieces of a setup made from fuzz input: language entries whose message
 // data is packed by the builder, or raw bytes under a valid header, or raw
 // bytes; and engines with calls and jumps. Structure-aware targets build
 // their setups from these, so that most inputs pass the checks.
@@ -41,7 +41,7 @@ inline std::string UnderValidHeader(const std::string& texts) {
 }
 
 struct TFuzzedLanguage {
-  TLanguageSpec Spec;
+  TLanguageInput Input;
   bool WriterMade = false;         // MessageData is BuildMessageData(Texts)
   std::vector<std::string> Texts;  // when WriterMade
 };
@@ -50,13 +50,13 @@ struct TFuzzedLanguage {
 // Writer-made texts are split off a blob at line feeds.
 inline TFuzzedLanguage TakeLanguage(TFuzzInput& in) {
   TFuzzedLanguage language;
-  language.Spec.Name = in.Bytes(8);
-  language.Spec.LangId = in.U32();
-  language.Spec.CodePage = TakeCodePage(in);
+  language.Input.Name = in.Bytes(8);
+  language.Input.LangId = in.U32();
+  language.Input.CodePage = TakeCodePage(in);
   const uint8_t form = in.Byte() % 3;
   const std::string blob = in.Bytes(2048);
   if (form != 0) {
-    language.Spec.MessageData = form == 1 ? UnderValidHeader(blob) : blob;
+    language.Input.MessageData = form == 1 ? UnderValidHeader(blob) : blob;
     return language;
   }
   language.Texts.resize(size_t(kLoaderMessageCount));
@@ -68,7 +68,7 @@ inline TFuzzedLanguage TakeLanguage(TFuzzInput& in) {
     start = end + 1;
   }
   try {
-    language.Spec.MessageData = BuildMessageData(language.Texts);
+    language.Input.MessageData = BuildMessageData(language.Texts);
     language.WriterMade = true;
   } catch (const EBuildError&) {
     Require(blob.find('\0') != std::string::npos);  // the only reason to refuse

@@ -15,7 +15,7 @@
 #include "builder/record_writer.h"
 #include "container/crc32.h"
 #include "setupdata/messages.h"
-#include "tests/support/fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 namespace vell::testing {
 

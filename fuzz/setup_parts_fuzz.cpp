@@ -20,7 +20,7 @@
 #include "builder/setup_inspector.h"
 #include "container/block_reader.h"
 #include "container/crc32.h"
-#include "tests/support/fuzz_parts.h"
+#include "fuzz/fuzz_parts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
 #include "setupdata/setup_records.h"
-#include "tests/support/fuzz_parts.h"
+#include "fuzz/fuzz_parts.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/engine_extraction.h"
 #include "container/lzma1_decompressor.h"
 #include "container/memory_file.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace {
 

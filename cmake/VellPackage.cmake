@@ -12,10 +12,10 @@ endif()
 set(VELL_LOADER_EXE "" CACHE FILEPATH "loader.exe of a Windows build, installed beside vellpack")
 
 install(TARGETS vellpack RUNTIME DESTINATION bin)
-file(GLOB vell_languages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/builder/languages/*.txt)
+file(GLOB vell_languages CONFIGURE_DEPENDS ${VELL_LANGUAGES_DIR}/*.txt)
 install(FILES ${vell_languages} DESTINATION share/vell/languages)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/vellpack)
-install(FILES ${PROJECT_SOURCE_DIR}/builder/languages/README.md DESTINATION share/doc/vellpack
+install(FILES ${VELL_LANGUAGES_DIR}/README.md DESTINATION share/doc/vellpack
         RENAME languages.md)
 if(VELL_LOADER_EXE)
   install(FILES ${VELL_LOADER_EXE} DESTINATION share/vell RENAME loader.exe)

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
 #include "tests/support/literal_lzma1_encoder.h"
 #include "tests/support/test_bytes.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
+#include "toolkit/writers/block_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -10,12 +10,12 @@
 
 #include "base/bytes.h"
 #include "base/loader_messages.h"
-#include "builder/build_error.h"
-#include "builder/message_writer.h"
-#include "builder/record_writer.h"
 #include "container/crc32.h"
-#include "setupdata/messages.h"
 #include "fuzz/fuzz_input.h"
+#include "setupdata/messages.h"
+#include "toolkit/pe/build_error.h"
+#include "toolkit/texts/message_writer.h"
+#include "toolkit/writers/record_writer.h"
 
 namespace vell::testing {
 

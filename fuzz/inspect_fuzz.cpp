@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "builder/inspect_json.h"
-#include "builder/setup_inspector.h"
+#include "toolkit/inspector/inspect_json.h"
+#include "toolkit/inspector/setup_inspector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vell::TInspectOptions options;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "builder/record_writer.h"
+#include "fuzz/fuzz_parts.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
 #include "setupdata/setup_records.h"
-#include "fuzz/fuzz_parts.h"
+#include "toolkit/writers/record_writer.h"
 
 namespace {
 

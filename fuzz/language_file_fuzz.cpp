@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "base/loader_messages.h"
-#include "builder/ansi_encoding.h"
-#include "builder/build_error.h"
-#include "builder/language_file.h"
-#include "builder/message_writer.h"
 #include "setupdata/messages.h"
+#include "toolkit/pe/build_error.h"
+#include "toolkit/texts/ansi_encoding.h"
+#include "toolkit/texts/language_file.h"
+#include "toolkit/texts/message_writer.h"
+#include "toolkit/writers/record_writer.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "builder/pe_image_fixture.h"
-#include "builder/record_writer.h"
-#include "builder/setup_builder.h"
-#include "builder/setup_inspector.h"
 #include "container/block_reader.h"
 #include "container/crc32.h"
 #include "fuzz/fuzz_parts.h"
+#include "toolkit/inspector/setup_inspector.h"
+#include "toolkit/pe/pe_image_fixture.h"
+#include "toolkit/writers/record_writer.h"
+#include "toolkit/writers/setup_builder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "fuzz/fuzz_parts.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
 #include "setupdata/setup_records.h"
-#include "fuzz/fuzz_parts.h"
 
 namespace {
 

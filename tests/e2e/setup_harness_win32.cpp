@@ -3,12 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "builder/record_writer.h"
 #include "container/crc32.h"
 #include "container/file.h"
 #include "setupdata/messages.h"
 #include "sysutil/paths.h"
 #include "tests/support/stand_in_engine_win32.h"
+#include "toolkit/writers/record_writer.h"
 
 namespace vell::testing {
 namespace {

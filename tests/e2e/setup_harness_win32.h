@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/language_file.h"
-#include "builder/setup_builder.h"
 #include "tests/e2e/box_watcher_win32.h"
 #include "tests/support/temp_dir_win32.h"
+#include "toolkit/texts/language_file.h"
+#include "toolkit/writers/record_writer.h"
+#include "toolkit/writers/setup_builder.h"
 
 namespace vell::testing {
 

@@ -10,7 +10,7 @@
 #include "toolkit/inspector/inspect_json.h"
 #include "toolkit/inspector/setup_inspector.h"
 #include "toolkit/pe/build_error.h"
-#include "toolkit/texts/ansi_encoding.h"
+#include "toolkit/texts/code_pages.h"
 
 namespace vell {
 namespace {
@@ -132,7 +132,7 @@ uint32_t ParseCodePage(const std::string& v) {
   const bool digits = !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos;
   if (digits) codePage = uint32_t(std::stoul(v));
   if (!digits || !IsSupportedCodePage(codePage)) {
-    throw EUsageError("--title-code-page takes 0, 874, 932, 936, 949, 950 or 1250 to 1258, not \"" + v + "\"");
+    throw EUsageError("--title-code-page takes " + SupportedCodePagesText() + ", not \"" + v + "\"");
   }
   return codePage;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/texts/ansi_encoding.h"
+#include "toolkit/texts/utf8.h"
 
 namespace vell {
 namespace {
@@ -32,28 +33,6 @@ std::string Number(uint64_t value) { return std::to_string(value); }
 std::string Number(int64_t value) { return std::to_string(value); }
 std::string Bool(bool value) { return value ? "true" : "false"; }
 const char kNull[] = "null";
-
-// Length of the valid UTF-8 sequence at `i`, or 0.
-size_t Utf8SequenceAt(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return uint8_t(s[i + k]); };
-  const uint8_t c = b(0);
-  size_t n;
-  uint32_t min;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  uint32_t code = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (b(k) & 0x3F);
-  }
-  // No overlong forms, no surrogates, nothing past U+10FFFF.
-  if (code < min || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return n;
-}
 
 std::string Check(const TInspectCheck& c) {
   const char* result = c.Outcome == coPassed ? "pass" : c.Outcome == coFailed ? "fail" : "not reached";
@@ -148,7 +127,7 @@ std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
-    const size_t n = Utf8SequenceAt(text, i);
+    const size_t n = DecodeUtf8At(text, i).Length;
     if (n == 0) {
       out += "\\ufffd";
       ++i;

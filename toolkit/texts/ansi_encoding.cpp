@@ -5,41 +5,18 @@
 
 #include "toolkit/pe/build_error.h"
 #include "toolkit/texts/code_page_converter.h"
+#include "toolkit/texts/code_pages.h"
+#include "toolkit/texts/utf8.h"
 
 namespace vell {
 
 namespace {
-
-constexpr uint32_t kCodePages[] = {0, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
-
-// Code pages whose characters may take two bytes.
-bool IsDoubleByteCodePage(uint32_t codePage) {
-  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-}
 
 // Windows fills the unassigned bytes of a code page with C1 controls or
 // private-use characters so that any byte survives a round trip. Neither
 // is text a translator writes, and iconv knows none of them: both sides
 // treat them as not in the code page.
 bool IsFiller(uint32_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF); }
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
@@ -49,49 +26,7 @@ std::string CodePointName(uint32_t c) {
   return name;
 }
 
-// Decodes one character at `pos` and moves past it.
-uint32_t NextCodePoint(std::string_view s, size_t& pos) {
-  const auto byte = [&](size_t i) { return uint8_t(s[i]); };
-  const uint8_t lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  size_t extra;
-  uint32_t c;
-  uint32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1Fu, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0Fu, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07u, minimum = 0x10000;
-  } else {
-    throw EBuildError("malformed UTF-8");
-  }
-  if (pos + extra >= s.size()) throw EBuildError("malformed UTF-8");
-  for (size_t i = 1; i <= extra; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) throw EBuildError("malformed UTF-8");
-    c = c << 6 | (byte(pos + i) & 0x3Fu);
-  }
-  // Overlong forms, surrogates and values beyond Unicode are not text.
-  if (c < minimum || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) throw EBuildError("malformed UTF-8");
-  pos += extra + 1;
-  return c;
-}
-
 }  // namespace
-
-bool IsSupportedCodePage(uint32_t codePage) {
-  for (const uint32_t known : kCodePages)
-    if (known == codePage) return true;
-  return false;
-}
-
-std::string UnsupportedCodePageText(uint32_t codePage) {
-  return "code page " + std::to_string(codePage) +
-         " is not supported (0, 874, 932, 936, 949, 950 or 1250 to 1258)";
-}
 
 std::string EncodeAnsi(std::string_view utf8, uint32_t codePage) {
   if (!IsSupportedCodePage(codePage)) throw EBuildError(UnsupportedCodePageText(codePage));
@@ -100,8 +35,11 @@ std::string EncodeAnsi(std::string_view utf8, uint32_t codePage) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t pos = 0; pos < utf8.size();) {
-    const size_t start = pos;
-    const uint32_t c = NextCodePoint(utf8, pos);
+    const TUtf8Char decoded = DecodeUtf8At(utf8, pos);
+    if (decoded.Length == 0) throw EBuildError("malformed UTF-8");
+    const std::string_view written = utf8.substr(pos, decoded.Length);
+    const uint32_t c = decoded.CodePoint;
+    pos += decoded.Length;
     if (c < 0x80) {
       out += char(c);
       continue;
@@ -109,7 +47,7 @@ std::string EncodeAnsi(std::string_view utf8, uint32_t codePage) {
     const std::string bytes = converter && !IsFiller(c) ? converter->Encode(c) : std::string();
     if (bytes.empty()) {
       std::string name = CodePointName(c);
-      if (c >= 0xA0) name += " \"" + std::string(utf8.substr(start, pos - start)) + "\"";
+      if (c >= 0xA0) name += " \"" + std::string(written) + "\"";
       throw EBuildError(name + " cannot be written in code page " + std::to_string(codePage) +
                         (codePage == 0 ? " (ASCII only)" : ""));
     }

@@ -13,8 +13,8 @@ namespace vell {
 
 class TCodePageConverter {
  public:
-  // `codePage` is one of the multi-byte or single-byte code pages that
-  // IsSupportedCodePage accepts, not 0.
+  // `codePage` is one of the code pages that IsSupportedCodePage accepts,
+  // not 0.
   explicit TCodePageConverter(uint32_t codePage);
   ~TCodePageConverter();
   TCodePageConverter(const TCodePageConverter&) = delete;

@@ -6,21 +6,11 @@
 #include <vector>
 
 #include "toolkit/pe/build_error.h"
+#include "toolkit/texts/code_pages.h"
 
 namespace vell {
 
 namespace {
-
-// Windows' code page numbers and the names glibc's iconv knows them by.
-struct TIconvName {
-  uint32_t CodePage;
-  const char* Name;
-};
-constexpr TIconvName kIconvNames[] = {
-    {874, "CP874"},   {932, "CP932"},   {936, "CP936"},   {949, "CP949"},   {950, "CP950"},
-    {1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"},
-    {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"},
-};
 
 // Where iconv's table differs from Windows' in a way the round trip cannot
 // see. In 950 iconv writes four box-drawing characters with the codes that
@@ -76,17 +66,18 @@ std::string Utf32(uint32_t c) {
 }  // namespace
 
 struct TCodePageConverter::TState {
-  TState(uint32_t codePage, const char* name) : CodePage(codePage), To(name, "UTF-32LE"), From("UTF-32LE", name) {}
+  TState(uint32_t codePage, const std::string& name)
+      : CodePage(codePage), To(name.c_str(), "UTF-32LE"), From("UTF-32LE", name.c_str()) {}
   uint32_t CodePage;
   TIconv To;
   TIconv From;
 };
 
 TCodePageConverter::TCodePageConverter(uint32_t codePage) {
-  for (const TIconvName& known : kIconvNames) {
-    if (known.CodePage == codePage) State = std::make_unique<TState>(codePage, known.Name);
-  }
-  if (!State) throw EBuildError("code page " + std::to_string(codePage) + " has no conversion");
+  if (codePage == 0 || !IsSupportedCodePage(codePage))
+    throw EBuildError("code page " + std::to_string(codePage) + " has no conversion");
+  // glibc's iconv knows Windows' code page N as CPN.
+  State = std::make_unique<TState>(codePage, "CP" + std::to_string(codePage));
 }
 
 TCodePageConverter::~TCodePageConverter() = default;

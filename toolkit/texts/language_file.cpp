@@ -7,6 +7,7 @@
 #include "base/loader_messages.h"
 #include "toolkit/pe/build_error.h"
 #include "toolkit/texts/ansi_encoding.h"
+#include "toolkit/texts/code_pages.h"
 
 namespace vell {
 

@@ -5,6 +5,7 @@
 #include "setupdata/messages.h"
 #include "setupdata/platform_win32.h"
 #include "sysutil/paths.h"
+#include "sysutil/private_dir_security_win32.h"
 #include "sysutil/temp_dir.h"
 
 namespace vell {
@@ -62,15 +63,28 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
   return FindFreeName(directory, extension, IsExistingPath);
 }
 
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists) {
+std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists, bool ntPlatform,
+                              const TProcLookup& advapi32) {
+  uint32_t securityError = 0;
+  const TLocalMemory<void> descriptor =
+      ntPlatform ? BuildPrivateDirectorySecurity(advapi32, securityError) : TLocalMemory<void>();
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
   for (;;) {
     const std::string name = FindFreeName(TempBasePath(), ".tmp", exists);
-    if (CreateDirectoryA(name.c_str(), nullptr)) return name;
+    // Without the descriptor the directory would take its parent's
+    // permissions, which in a shared temporary directory let other users
+    // add files beside the engine: no setup is better than that.
+    if (ntPlatform && !descriptor) RaiseWin32Failure(FormatLoaderMessage(MsgDirCreateFailed, name), securityError);
+    if (CreateDirectoryA(name.c_str(), ntPlatform ? &attributes : nullptr)) return name;
     const DWORD code = GetLastError();
     // Another process took the name since it was tested: search again.
     if (code != ERROR_ALREADY_EXISTS)
       RaiseWin32Failure(FormatLoaderMessage(MsgDirCreateFailed, name), code);
   }
+}
+
+std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists) {
+  return MakeTempDirectory(exists, IsNtPlatform(), Advapi32Function);
 }
 
 std::string MakeTempDirectory() { return MakeTempDirectory(IsExistingPath); }

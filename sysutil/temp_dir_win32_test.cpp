@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
 #include "container/file.h"
 #include "sysutil/paths.h"
+#include "sysutil/private_dir_security_win32.h"
 #include "sysutil/temp_dir.h"
+#include "tests/support/dir_access_win32.h"
 #include "tests/support/temp_dir_win32.h"
 
 namespace vell {
 namespace {
 
+using vell::testing::ProcessUserSid;
+using vell::testing::ReadDirectoryAccess;
 using vell::testing::TScopedTempDir;
 using vell::testing::WriteWholeFile;
 
@@ -136,6 +142,55 @@ TEST_F(TempDirTest, OtherCreationFailuresRaiseTheWin32Failure) {
                                "\".\r\n\r\nError 3: " + SystemErrorText(ERROR_PATH_NOT_FOUND));
   }
   EXPECT_FALSE(IsExistingPath(base));
+}
+
+TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
+  SetEnvironmentVariableA("TMP", Dir.path().c_str());
+  const std::string user = ProcessUserSid();
+  const std::string plain = Dir / "plain";
+  ASSERT_TRUE(CreateDirectoryA(plain.c_str(), nullptr));
+  const auto plainAccess = ReadDirectoryAccess(plain, user);
+  // Wine reads others' access back from the mode bits; were they closed
+  // for every new directory, the check below could not tell.
+  ASSERT_NE(plainAccess.Others, "none") << "a directory with its parent's permissions: " << plainAccess.Dacl;
+
+  const std::string nt = MakeTempDirectory(IsExistingPath, true, Advapi32Function);
+  const auto ntAccess = ReadDirectoryAccess(nt, user);
+  EXPECT_EQ(ntAccess.Others, "none") << ntAccess.Dacl;
+
+  // The older platform has neither the functions nor any security.
+  int lookups = 0;
+  const std::string older = MakeTempDirectory(IsExistingPath, false, [&](const char*) -> void* {
+    ++lookups;
+    return nullptr;
+  });
+  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(ReadDirectoryAccess(older, user).Dacl, plainAccess.Dacl);
+}
+
+TEST_F(TempDirTest, WithoutItsSecurityNoDirectoryIsMade) {
+  SetEnvironmentVariableA("TMP", Dir.path().c_str());
+  for (const char* missing : {"GetTokenInformation", "ConvertSidToStringSidA",
+                              "ConvertStringSecurityDescriptorToSecurityDescriptorA"}) {
+    std::string name;
+    try {
+      MakeTempDirectory(
+          [&](const std::string& candidate) {
+            name = candidate;
+            return false;
+          },
+          true,
+          [&](const char* function) {
+            return std::strcmp(function, missing) == 0 ? nullptr : Advapi32Function(function);
+          });
+      ADD_FAILURE() << missing << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.message(), "Setup was unable to create the directory \"" + name + "\".\r\n\r\nError 127: " +
+                                 SystemErrorText(ERROR_PROC_NOT_FOUND))
+          << missing;
+    }
+    EXPECT_FALSE(IsExistingPath(name)) << missing;
+  }
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_F(LoaderRun, StartsTheEngineWithTheHandshakeAndPassesItsExitCodeOn) {
   EXPECT_EQ(report["beside.write"], "ok") << "the engine adds files beside itself";
   const std::string window = report["handshake.window"];
   EXPECT_EQ(report["window.text"], "VellSetupLdrWindow") << "the handshake names the loader window";
+  EXPECT_EQ(report["window.class"], "Static");
+  EXPECT_EQ(report["window.visible"], "no");
   EXPECT_EQ(window.find_first_not_of("0123456789ABCDEF"), std::string::npos);
   EXPECT_NE(window[0], '0');
   EXPECT_EQ(report["cmdline"], "\"" + engine + "\" /SL5=\"$" + window + "," +

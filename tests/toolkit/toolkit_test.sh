@@ -32,6 +32,9 @@ done
 version=$(sed -n 's/^project(VellSetup VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ "$("$vellpack" --version)" = "vellpack $version" ] || fail "vellpack --version does not say $version"
 
+echo "== the package as Debian sees it, its manual page and completion"
+bash packaging/package_test.sh "${debs[0]}" "$work/root" "$version"
+
 echo "== build with the installed loader and languages"
 "$vellpack" build --engine "$engine" --title "Toolkit Test $version" --language en --language de \
   --startup-prompt off --output "$work/setup.exe"

@@ -35,8 +35,11 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
                          const std::function<bool(const std::string&)>& exists);
 
 #ifdef _WIN32
-// The value of an environment variable; empty when missing or empty.
+// The value of an environment variable that names a path: AnsiPathOf its
+// UTF-16 value, else what GetEnvironmentVariableA gives; empty when
+// missing or empty. `name` is ASCII.
 std::string ReadEnvVar(const char* name);
+// The Windows directory, the same way.
 std::string WindowsDirPath();
 // The first of TMP, TEMP and (on NT only) USERPROFILE that names an
 // existing directory, else the Windows directory; made full, with a

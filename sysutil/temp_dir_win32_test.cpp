@@ -96,6 +96,24 @@ TEST_F(TempDirTest, BaseIsTheFirstVariableNamingADirectory) {
   }
 }
 
+// Set through the wide API, as Explorer passes them on: a folder whose
+// name the code page lacks serves in a form the ANSI functions open; one
+// that does not exist yet has none and is passed over.
+TEST_F(TempDirTest, VariablesNamingFoldersTheCodePageLacks) {
+  const std::wstring greek = Dir / std::wstring(L"\x0395\x03BB\x03BB\x03B7\x03BD\x03B9\x03BA\x03AC");  // Ελληνικά
+  ASSERT_TRUE(CreateDirectoryW(greek.c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(greek + L"\\marker", "x"));
+  const std::string temp = Dir / "temp";
+  CreateDirectoryA(temp.c_str(), nullptr);
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+
+  SetEnvironmentVariableW(L"TMP", greek.c_str());
+  const std::string base = TempBasePath(true);
+  EXPECT_TRUE(IsExistingPath(base + "marker")) << base;
+  SetEnvironmentVariableW(L"TMP", (greek + L"\\missing").c_str());
+  EXPECT_EQ(TempBasePath(true), temp + "\\");
+}
+
 TEST_F(TempDirTest, MakesAFreshDirectory) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
   SeedRandomFromClock();

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "loader/engine_parameters.h"
-#include "setupdata/error_reporting.h"
 
 namespace vell {
 namespace {

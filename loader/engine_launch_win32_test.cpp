@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "base/exceptions.h"
 #include "base/loader_messages.h"
-#include "container/file.h"
+#include "base/system_error.h"
 #include "loader/engine_parameters.h"
 #include "loader/loader_window_win32.h"
 #include "setupdata/messages.h"

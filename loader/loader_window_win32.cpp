@@ -1,7 +1,7 @@
 #include "loader/loader_window_win32.h"
 
 #include "base/loader_messages.h"
-#include "setupdata/platform_win32.h"
+#include "base/platform_win32.h"
 
 namespace vell {
 

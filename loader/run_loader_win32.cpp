@@ -8,6 +8,7 @@
 
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
+#include "base/platform_win32.h"
 #include "container/block_reader.h"
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
@@ -20,7 +21,6 @@
 #include "setupdata/error_reporting.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
-#include "setupdata/platform_win32.h"
 #include "setupdata/setup_records.h"
 #include "sysutil/command_line.h"
 #include "sysutil/delete_file.h"

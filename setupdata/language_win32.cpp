@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "base/platform_win32.h"
 #include "setupdata/language.h"
-#include "setupdata/platform_win32.h"
 #include "setupdata/registry_win32.h"
 
 namespace vell {

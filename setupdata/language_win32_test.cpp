@@ -9,7 +9,6 @@
 #include "builder/message_writer.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
-#include "setupdata/platform_win32.h"
 #include "setupdata/registry_win32.h"
 
 namespace vell {
@@ -162,8 +161,6 @@ TEST(DetectUILanguageTest, RegistryFallbackReadsThePlatformsLocale) {
     EXPECT_EQ(RegistryUILanguage(false), 0u);
   }
 }
-
-TEST(PlatformTest, WineIsTheNtPlatform) { EXPECT_TRUE(IsNtPlatform()); }
 
 // Run by a ctest entry that starts this program under a given locale and
 // tells it what the system must report.

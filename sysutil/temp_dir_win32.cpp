@@ -1,9 +1,8 @@
 #include <windows.h>
 
 #include "base/loader_messages.h"
-#include "setupdata/error_reporting.h"
-#include "setupdata/messages.h"
-#include "setupdata/platform_win32.h"
+#include "base/platform_win32.h"
+#include "base/system_error.h"
 #include "sysutil/paths.h"
 #include "sysutil/temp_dir.h"
 

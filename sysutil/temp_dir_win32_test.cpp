@@ -3,7 +3,7 @@
 
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
-#include "container/file.h"
+#include "base/system_error.h"
 #include "sysutil/paths.h"
 #include "sysutil/temp_dir.h"
 #include "tests/support/temp_dir_win32.h"

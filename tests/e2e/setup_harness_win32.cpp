@@ -3,10 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "builder/record_writer.h"
 #include "container/crc32.h"
-#include "container/file.h"
-#include "setupdata/messages.h"
 #include "sysutil/paths.h"
 #include "tests/support/stand_in_engine_win32.h"
 

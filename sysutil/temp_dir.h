@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "base/temp_directory.h"
+
 namespace vell {
 
 // State of the pseudo-random generator; 0 at start, set from the clock
@@ -46,12 +48,12 @@ std::string TempBasePath();
 // From GetSystemTime, in UTC.
 void SeedRandomFromClock();
 std::string FindFreeName(const std::string& directory, const std::string& extension);
-// Creates a fresh directory and returns its path, without a trailing
-// separator. A name taken by another process in the meantime leads to a
-// new search; any other failure raises the Win32 failure with message 47.
+// Creates a fresh directory and returns its owner, which removes it when
+// empty. A name taken by another process in the meantime leads to a new
+// search; any other failure raises the Win32 failure with message 47.
 // `exists` replaces the existence test of the name search.
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists);
-std::string MakeTempDirectory();
+TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& exists);
+TTempDirectory MakeTempDirectory();
 #endif
 
 }  // namespace vell

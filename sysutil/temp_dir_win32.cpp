@@ -61,10 +61,10 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
   return FindFreeName(directory, extension, IsExistingPath);
 }
 
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists) {
+TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& exists) {
   for (;;) {
-    const std::string name = FindFreeName(TempBasePath(), ".tmp", exists);
-    if (CreateDirectoryA(name.c_str(), nullptr)) return name;
+    std::string name = FindFreeName(TempBasePath(), ".tmp", exists);
+    if (CreateDirectoryA(name.c_str(), nullptr)) return TTempDirectory(std::move(name));
     const DWORD code = GetLastError();
     // Another process took the name since it was tested: search again.
     if (code != ERROR_ALREADY_EXISTS)
@@ -72,6 +72,6 @@ std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exi
   }
 }
 
-std::string MakeTempDirectory() { return MakeTempDirectory(IsExistingPath); }
+TTempDirectory MakeTempDirectory() { return MakeTempDirectory(IsExistingPath); }
 
 }  // namespace vell

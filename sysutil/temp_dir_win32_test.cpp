@@ -93,12 +93,16 @@ TEST_F(TempDirTest, BaseIsTheFirstVariableNamingADirectory) {
 TEST_F(TempDirTest, MakesAFreshDirectory) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
   SeedRandomFromClock();
-  const std::string made = MakeTempDirectory();
-  EXPECT_TRUE(IsExistingDirectory(made));
-  EXPECT_EQ(made.substr(0, Dir.path().size() + 4), Dir.path() + "\\kq-");
-  EXPECT_EQ(made.size(), Dir.path().size() + 13);
-  EXPECT_EQ(made.substr(made.size() - 4), ".tmp");
-  EXPECT_TRUE(RemoveDirectoryA(made.c_str()));
+  std::string made;
+  {
+    const TTempDirectory owner = MakeTempDirectory();
+    made = owner.path();
+    EXPECT_TRUE(IsExistingDirectory(made));
+    EXPECT_EQ(made.substr(0, Dir.path().size() + 4), Dir.path() + "\\kq-");
+    EXPECT_EQ(made.size(), Dir.path().size() + 13);
+    EXPECT_EQ(made.substr(made.size() - 4), ".tmp");
+  }
+  EXPECT_FALSE(IsExistingPath(made)) << "removed with its owner";
 }
 
 TEST_F(TempDirTest, NameTakenBeforeCreationLeadsToANewSearch) {
@@ -109,13 +113,13 @@ TEST_F(TempDirTest, NameTakenBeforeCreationLeadsToANewSearch) {
   int passes = 0;
   // The existence test misses the taken name, as if another process made
   // it between the test and the creation.
-  const std::string made = MakeTempDirectory([&](const std::string&) {
+  const TTempDirectory made = MakeTempDirectory([&](const std::string&) {
     ++passes;
     return false;
   });
   EXPECT_EQ(passes, 2);
-  EXPECT_NE(made, taken);
-  EXPECT_TRUE(IsExistingDirectory(made));
+  EXPECT_NE(made.path(), taken);
+  EXPECT_TRUE(IsExistingDirectory(made.path()));
 }
 
 TEST_F(TempDirTest, OtherCreationFailuresRaiseTheWin32Failure) {

@@ -32,7 +32,7 @@ TFile::TFile(const std::string& fileName, TFileDisposition disposition, TFileAcc
 }
 
 HANDLE TFile::OpenHandle(const std::string& fileName, TFileDisposition disposition,
-                        TFileAccessMode access, TFileShareMode share) {
+                         TFileAccessMode access, TFileShareMode share) {
   return CreateFileA(fileName.c_str(), kAccess[access], kShare[share], nullptr,
                      kDisposition[disposition], FILE_ATTRIBUTE_NORMAL, nullptr);
 }

@@ -7,4 +7,34 @@ std::array<std::string, kLoaderMessageCount> LoaderMessages;
 const char kBuiltInCorruptText[] =
     "The setup files are corrupted. Please obtain a new copy of the program.";
 
+std::string SubstituteArgs(const std::string& text, const std::vector<std::string>& args) {
+  std::string result;
+  size_t pos = 0;
+  for (;;) {
+    const size_t percent = text.find('%', pos);
+    if (percent == std::string::npos) {
+      result.append(text, pos, std::string::npos);
+      return result;
+    }
+    result.append(text, pos, percent - pos);
+    pos = percent + 1;
+    const char c = pos < text.size() ? text[pos] : '\0';
+    if (c >= '1' && c <= '9' && size_t(c - '1') < args.size()) {
+      result += args[size_t(c - '1')];
+      ++pos;
+    } else {
+      result += '%';
+      if (c == '%') ++pos;
+    }
+  }
+}
+
+std::string FormatLoaderMessage(int number, const std::vector<std::string>& args) {
+  return SubstituteArgs(LoaderMessages[size_t(number)], args);
+}
+
+std::string FormatLoaderMessage(int number, const std::string& arg) {
+  return FormatLoaderMessage(number, std::vector<std::string>{arg});
+}
+
 }  // namespace vell

@@ -1,10 +1,12 @@
 #pragma once
 // The 207 message texts of the active language, shared by every part of the
-// loader. All entries are empty until a language has been activated; an
-// empty entry 149 therefore means "no language loaded yet".
+// loader, and the substitution of %1 to %9 into them. All entries are empty
+// until a language has been activated; an empty entry 149 therefore means
+// "no language loaded yet".
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace vell {
 
@@ -35,5 +37,11 @@ extern std::array<std::string, kLoaderMessageCount> LoaderMessages;
 
 // Shown when no message can be trusted; always English.
 extern const char kBuiltInCorruptText[];
+
+// Replaces %1..%9 by existing arguments; other percent signs stay, and
+// "%%" becomes "%". Arguments are not scanned again.
+std::string SubstituteArgs(const std::string& text, const std::vector<std::string>& args);
+std::string FormatLoaderMessage(int number, const std::vector<std::string>& args);
+std::string FormatLoaderMessage(int number, const std::string& arg);
 
 }  // namespace vell

@@ -1,9 +1,7 @@
-#include <windows.h>
-
 #include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
-#include "setupdata/error_reporting.h"
 
 namespace vell {
 
@@ -12,7 +10,6 @@ void ExtractEngine(TCustomFile& sourceFile, const TLoaderOffsetTable& table,
   // A failing seek on the own file is not the temporary file's fault: it
   // is reported as it comes.
   sourceFile.SeekTo32(table.EngineBlockOffset);
-  uint32_t errorCode;
   try {
     // The file exists before anything is decoded, so that the caller's
     // clean-up, which knows its name already, also removes a file left
@@ -24,14 +21,9 @@ void ExtractEngine(TCustomFile& sourceFile, const TLoaderOffsetTable& table,
     dest.TruncateAtPosition();
     dest.SeekTo32(0);
     dest.Write(engine.data(), table.EngineSize);
-    return;
   } catch (const EFileError& e) {
-    errorCode = e.ErrorCode;
+    RaiseWin32Failure(MsgTempFileCreateFailed, e.ErrorCode);
   }
-  // The message-number form takes its code from the last error; nothing
-  // may run between these two calls.
-  SetLastError(errorCode);
-  RaiseWin32Failure(MsgTempFileCreateFailed);
 }
 
 }  // namespace vell

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
 #include "container/memory_file.h"
-#include "setupdata/messages.h"
 #include "tests/support/shrunk_file.h"
 #include "tests/support/temp_dir_win32.h"
 #include "toolkit/writers/block_writer.h"
@@ -62,7 +62,7 @@ class ExtractEngineTest : public ::testing::Test {
     LoaderMessages[MsgTempFileCreateFailed] = "Unable to create a temporary file. Setup aborted";
     LoaderMessages[MsgDataCorrupt] = "message 149";
   }
-  void TearDown() override { ClearLoaderMessages(); }
+  void TearDown() override { LoaderMessages = {}; }
 
   std::string ExtractFailure(TCustomFile& source, const TLoaderOffsetTable& table, const std::string& dest) {
     try {

@@ -1,5 +1,7 @@
 #include "container/file.h"
 
+#include "base/system_error.h"
+
 namespace vell {
 
 void TCustomFile::ReadExact(void* buffer, uint32_t count) {

@@ -52,9 +52,4 @@ class TCustomFile {
 #endif
 };
 
-// The system's text for a Win32 error code, with trailing blanks, control
-// bytes and periods removed; empty when the system has none (always empty
-// on hosts other than Windows).
-std::string SystemErrorText(uint32_t code);
-
 }  // namespace vell

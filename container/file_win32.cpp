@@ -23,30 +23,16 @@ uint64_t Combine(DWORD low, DWORD high) {
 
 }  // namespace
 
-std::string SystemErrorText(uint32_t code) {
-  char buffer[1024];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                               FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                           nullptr, code, 0, buffer, sizeof buffer, nullptr);
-  while (n > 0 && (uint8_t(buffer[n - 1]) <= 0x20 || buffer[n - 1] == '.')) --n;
-  return std::string(buffer, n);
-}
-
 void TCustomFile::RaiseLastFileError() { RaiseFileError(GetLastError()); }
 
 TFile::TFile(const std::string& fileName, TFileDisposition disposition, TFileAccessMode access,
-             TFileShareMode share) {
-  FHandle = OpenHandle(fileName, disposition, access, share);
-  if (FHandle == nullptr || FHandle == INVALID_HANDLE_VALUE) RaiseLastFileError();
-  HandleOpened = true;
+             TFileShareMode share)
+    : FHandle(OpenHandle(fileName, disposition, access, share)) {
+  if (!FHandle) RaiseLastFileError();
 }
 
-TFile::~TFile() {
-  if (HandleOpened) CloseHandle(FHandle);
-}
-
-void* TFile::OpenHandle(const std::string& fileName, TFileDisposition disposition,
-                        TFileAccessMode access, TFileShareMode share) {
+HANDLE TFile::OpenHandle(const std::string& fileName, TFileDisposition disposition,
+                         TFileAccessMode access, TFileShareMode share) {
   return CreateFileA(fileName.c_str(), kAccess[access], kShare[share], nullptr,
                      kDisposition[disposition], FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -54,38 +40,38 @@ void* TFile::OpenHandle(const std::string& fileName, TFileDisposition dispositio
 uint64_t TFile::QueryPosition() {
   LONG high = 0;
   SetLastError(NO_ERROR);
-  const DWORD low = SetFilePointer(FHandle, 0, &high, FILE_CURRENT);
+  const DWORD low = SetFilePointer(FHandle.get(), 0, &high, FILE_CURRENT);
   return Combine(low, DWORD(high));
 }
 
 uint64_t TFile::QuerySize() {
   DWORD high = 0;
   SetLastError(NO_ERROR);
-  const DWORD low = GetFileSize(FHandle, &high);
+  const DWORD low = GetFileSize(FHandle.get(), &high);
   return Combine(low, high);
 }
 
 void TFile::SeekTo(uint64_t position) {
   LONG high = LONG(position >> 32);
   SetLastError(NO_ERROR);
-  const DWORD low = SetFilePointer(FHandle, LONG(uint32_t(position)), &high, FILE_BEGIN);
+  const DWORD low = SetFilePointer(FHandle.get(), LONG(uint32_t(position)), &high, FILE_BEGIN);
   Combine(low, DWORD(high));
 }
 
 uint32_t TFile::Read(void* buffer, uint32_t count) {
   DWORD done = 0;
-  if (!ReadFile(FHandle, buffer, count, &done, nullptr)) RaiseLastFileError();
+  if (!ReadFile(FHandle.get(), buffer, count, &done, nullptr)) RaiseLastFileError();
   return done;
 }
 
 void TFile::Write(const void* buffer, uint32_t count) {
   DWORD done = 0;
-  if (!WriteFile(FHandle, buffer, count, &done, nullptr)) RaiseLastFileError();
+  if (!WriteFile(FHandle.get(), buffer, count, &done, nullptr)) RaiseLastFileError();
   if (done != count) RaiseFileError(kErrorWriteFault);
 }
 
 void TFile::TruncateAtPosition() {
-  if (!SetEndOfFile(FHandle)) RaiseLastFileError();
+  if (!SetEndOfFile(FHandle.get())) RaiseLastFileError();
 }
 
 }  // namespace vell

@@ -1,6 +1,7 @@
 #pragma once
 // TFile: a TCustomFile on a Win32 file handle.
 
+#include "base/handles_win32.h"
 #include "container/file.h"
 
 namespace vell {
@@ -11,7 +12,6 @@ class TFile : public TCustomFile {
   // with the last error when no handle comes back, and then owns nothing.
   TFile(const std::string& fileName, TFileDisposition disposition, TFileAccessMode access,
         TFileShareMode share);
-  ~TFile() override;
 
   uint64_t QueryPosition() override;
   uint64_t QuerySize() override;
@@ -22,14 +22,13 @@ class TFile : public TCustomFile {
   // Ends the file at the current position.
   void TruncateAtPosition();
 
-  void* Handle() const { return FHandle; }
+  HANDLE Handle() const { return FHandle.get(); }
 
  private:
-  static void* OpenHandle(const std::string& fileName, TFileDisposition disposition,
-                          TFileAccessMode access, TFileShareMode share);
+  static HANDLE OpenHandle(const std::string& fileName, TFileDisposition disposition,
+                           TFileAccessMode access, TFileShareMode share);
 
-  void* FHandle = nullptr;
-  bool HandleOpened = false;
+  const THandle FHandle;
 };
 
 }  // namespace vell

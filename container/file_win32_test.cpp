@@ -91,12 +91,7 @@ TEST(TFile, LowHalfAllOnesIsAValueNotAnError) {
   EXPECT_EQ(file.QuerySize(), 0x1FFFFFFFFull);
 }
 
-TEST(SystemErrorText, TrimmedSystemTextOrEmpty) {
-  const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
-  ASSERT_FALSE(text.empty());
-  EXPECT_NE(text.back(), '.');
-  EXPECT_GT(uint8_t(text.back()), 0x20);
-  EXPECT_EQ(SystemErrorText(0x4C783AFB), "");
+TEST(RaiseFileError, ACodeWithoutSystemTextIsNamed) {
   try {
     TCustomFile::RaiseFileError(0x4C783AFB);
   } catch (const EFileError& e) {

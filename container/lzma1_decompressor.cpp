@@ -7,7 +7,6 @@
 
 #include "base/bytes.h"
 #include "base/exceptions.h"
-#include "container/work_area.h"
 
 namespace vell {
 
@@ -63,12 +62,6 @@ TLZMA1SmallDecompressor::TLZMA1SmallDecompressor(TReadCallback readCallback)
   LzmaDec_CONSTRUCT(&decoder);
 }
 
-TLZMA1SmallDecompressor::~TLZMA1SmallDecompressor() {
-  ReleaseWorkArea(WorkArea, WorkAreaBlockBytes);
-  WorkArea = nullptr;
-  WorkAreaBytes = 0;
-}
-
 void TLZMA1SmallDecompressor::Restart() {
   Failed = false;
   PropertiesRead = false;
@@ -95,23 +88,22 @@ void TLZMA1SmallDecompressor::ReadProperties() {
   const uint32_t needed = uint32_t(LZMA1WorkAreaSize(lc, lp, dictionarySize));
   const size_t blockSize = needed + kDecoderExtraProbabilityBytes +
                            (dictionarySize < kDecoderMinDictionary ? kDecoderMinDictionary - dictionarySize : 0);
-  if (!WorkArea || blockSize != WorkAreaBlockBytes) {
-    ReleaseWorkArea(WorkArea, WorkAreaBlockBytes);
-    WorkArea = nullptr;
+  if (blockSize != WorkArea.size()) {
+    // The old block goes back before a new one is taken.
+    WorkArea = TWorkArea();
     WorkAreaBytes = 0;
-    WorkArea = static_cast<uint8_t*>(AllocateWorkArea(blockSize));
+    WorkArea = TWorkArea(blockSize);
     if (!WorkArea) throw EOutOfMemory();
-    WorkAreaBlockBytes = blockSize;
   }
   WorkAreaBytes = needed;
 
   // The probabilities at the start of the work area, the dictionary
   // directly after them, up to the end of the block.
-  TWorkAreaProbs probs{{&TakeProbs, &KeepProbs}, WorkArea, WorkAreaBlockBytes, 0};
+  TWorkAreaProbs probs{{&TakeProbs, &KeepProbs}, WorkArea.data(), WorkArea.size(), 0};
   const SRes result = LzmaDec_AllocateProbs(&decoder, properties, LZMA_PROPS_SIZE, &probs.Callbacks);
   if (result != SZ_OK) RaiseDecoderResult(result);
-  decoder.dic = WorkArea + probs.Taken;
-  decoder.dicBufSize = WorkAreaBlockBytes - probs.Taken;
+  decoder.dic = WorkArea.data() + probs.Taken;
+  decoder.dicBufSize = WorkArea.size() - probs.Taken;
   if (decoder.dicBufSize < decoder.prop.dicSize) RaiseDecoderResult(SZ_ERROR_MEM);
   // Not started: the first decode initialises the probabilities and reads
   // the five bytes that open the range coder.

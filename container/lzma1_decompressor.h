@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/work_area.h"
 #include "container/decompressor.h"
 
 namespace vell {
@@ -20,7 +21,6 @@ uint64_t LZMA1WorkAreaSize(uint32_t lc, uint32_t lp, uint32_t dictionarySize);
 class TLZMA1SmallDecompressor : public TCustomDecompressor {
  public:
   explicit TLZMA1SmallDecompressor(TReadCallback readCallback);
-  ~TLZMA1SmallDecompressor() override;
 
   // Raises ECompressDataError "lzmadecompsmall: Compressed data is
   // corrupted (N)" for bad data, ECompressInternalError for a decoder
@@ -36,7 +36,7 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   uint32_t WorkAreaSize() const { return WorkAreaBytes; }
   // The block actually held: the formula's size plus the few bytes the
   // decoder's own layout needs beyond it.
-  size_t WorkAreaBlockSize() const { return WorkArea ? WorkAreaBlockBytes : 0; }
+  size_t WorkAreaBlockSize() const { return WorkArea.size(); }
 
  private:
   void ReadProperties();
@@ -55,9 +55,8 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   // LzmaDec's CLzmaDec, kept opaque so that its C headers stay out of
   // every includer; the size is checked where it is used.
   alignas(8) unsigned char DecoderState[192];
-  uint8_t* WorkArea = nullptr;
+  TWorkArea WorkArea;
   uint32_t WorkAreaBytes = 0;
-  size_t WorkAreaBlockBytes = 0;
   const uint8_t* InputNext = nullptr;
   size_t InputAvail = 0;
   uint8_t InputBuffer[kLZMA1InputBufferSize];

@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
+#include "base/handles_win32.h"
 #include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "loader/engine_parameters.h"
-#include "setupdata/error_reporting.h"
 
 namespace vell {
 namespace {
@@ -13,18 +14,6 @@ namespace {
 constexpr DWORD kWakeMask = QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER |
                             QS_PAINT | QS_SENDMESSAGE | QS_HOTKEY;
 static_assert(kWakeMask == 0xFF, "the wake mask of the wait");
-
-class TScopedHandle {
- public:
-  explicit TScopedHandle(HANDLE handle) : Handle(handle) {}
-  ~TScopedHandle() { CloseHandle(Handle); }
-  TScopedHandle(const TScopedHandle&) = delete;
-  TScopedHandle& operator=(const TScopedHandle&) = delete;
-  HANDLE get() const { return Handle; }
-
- private:
-  HANDLE Handle;
-};
 
 }  // namespace
 
@@ -46,8 +35,9 @@ void RunEngineAndWait(const std::string& engineFileName, const std::string& para
                       &startupInfo, &processInfo)) {
     RaiseWin32Failure(MsgTempExecFailed);
   }
-  CloseHandle(processInfo.hThread);
-  const TScopedHandle process(processInfo.hProcess);
+  const THandle process(processInfo.hProcess);
+  // Only the process is waited for.
+  THandle(processInfo.hThread).Close();
 
   // The engine's requests are sent messages; they reach the loader window
   // only while this thread looks at its queue, so the wait wakes for them.

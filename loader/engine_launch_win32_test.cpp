@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "base/exceptions.h"
 #include "base/loader_messages.h"
-#include "container/file.h"
+#include "base/system_error.h"
 #include "loader/engine_parameters.h"
 #include "loader/loader_window_win32.h"
 #include "setupdata/messages.h"
@@ -68,16 +69,15 @@ TEST_F(RunEngineAndWaitTest, AQuitMessageDoesNotEndTheWait) {
 }
 
 TEST_F(RunEngineAndWaitTest, TheLoaderWindowAnswersWhileTheEngineRuns) {
-  CreateLoaderWindow(GetModuleHandleA(nullptr));
-  const uint32_t window = uint32_t(reinterpret_cast<uintptr_t>(LoaderWindow));
+  TWindow loaderWindow = CreateLoaderWindow(GetModuleHandleA(nullptr));
+  const uint32_t window = uint32_t(reinterpret_cast<uintptr_t>(loaderWindow.get()));
   uint32_t exitCode = 1;
   RunEngineAndWait(engine,
                    EngineParameters(window, 0, 0, "x",
                                     "/send=restart /send=quit /send=sleep:200 /send=lang:1 /send=wparam:12345 "
                                     "/send=queryend /exit=5"),
                    exitCode);
-  DestroyWindow(LoaderWindow);
-  LoaderWindow = nullptr;
+  loaderWindow.Close();
   EXPECT_EQ(exitCode, 5u);
   EXPECT_TRUE(RestartRequested);
   EXPECT_EQ(RequestedLanguageIndex, 1);

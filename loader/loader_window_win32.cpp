@@ -1,21 +1,21 @@
 #include "loader/loader_window_win32.h"
 
 #include "base/loader_messages.h"
-#include "setupdata/platform_win32.h"
+#include "base/platform_win32.h"
 
 namespace vell {
 
-HWND LoaderWindow = nullptr;
 WNDPROC OldWindowProc = nullptr;
 bool RestartRequested = false;
 int32_t RequestedLanguageIndex = -1;
 
-void CreateLoaderWindow(HINSTANCE instance) {
+TWindow CreateLoaderWindow(HINSTANCE instance) {
   // No WS_VISIBLE: the window is never shown; it exists to have a handle.
-  LoaderWindow = CreateWindowExA(0, "STATIC", "VellSetupLdrWindow", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                 instance, nullptr);
+  TWindow window(CreateWindowExA(0, "STATIC", "VellSetupLdrWindow", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                 instance, nullptr));
   OldWindowProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongA(LoaderWindow, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&LoaderWindowProc))));
+      SetWindowLongA(window.get(), GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&LoaderWindowProc))));
+  return window;
 }
 
 LRESULT CALLBACK LoaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -38,19 +38,20 @@ const TRestartApi SystemRestartApi = {&::OpenProcessToken, &::LookupPrivilegeVal
 
 bool RestartWindows(const TRestartApi& api, bool ntPlatform) {
   if (ntPlatform) {
-    HANDLE token;
-    if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    HANDLE opened;
+    if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) {
       return false;
     }
+    // Closed at the end of this block, before the restart is asked for.
+    const THandle token(opened, api.CloseHandle);
     TOKEN_PRIVILEGES privileges = {};
     api.LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    api.AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    api.AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
     // AdjustTokenPrivileges succeeds also when it could not enable the
     // privilege; only the last error (1300) tells.
     const DWORD error = GetLastError();
-    api.CloseHandle(token);
     if (error != ERROR_SUCCESS) return false;
   }
   return api.ExitWindowsEx(EWX_REBOOT, 0) != 0;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/handles_win32.h"
+
 namespace vell {
 
 // The message the engine sends; wParam selects the request.
@@ -17,15 +19,15 @@ enum TLoaderRequest : WPARAM {
 
 // State written by the window, read by the main sequence after the engine
 // has ended. Only the loader's one thread touches it.
-extern HWND LoaderWindow;  // null until created, and when creation failed
 extern WNDPROC OldWindowProc;
 extern bool RestartRequested;
 extern int32_t RequestedLanguageIndex;  // -1: none requested
 
 // Creates the hidden top-level "STATIC" window "VellSetupLdrWindow" and
-// subclasses it with LoaderWindowProc. A failure is not detected: the
-// engine is then told window 0 and its requests go nowhere.
-void CreateLoaderWindow(HINSTANCE instance);
+// subclasses it with LoaderWindowProc. A failure is not detected: the owner
+// then holds no window, the engine is told window 0 and its requests go
+// nowhere.
+TWindow CreateLoaderWindow(HINSTANCE instance);
 
 // Stores the engine's requests and answers them with 0; refuses the end
 // of the session while it exists; hands everything else to OldWindowProc.

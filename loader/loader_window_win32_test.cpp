@@ -10,14 +10,15 @@ namespace {
 
 class LoaderWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { CreateLoaderWindow(GetModuleHandleA(nullptr)); }
   void TearDown() override {
-    DestroyWindow(LoaderWindow);
-    LoaderWindow = nullptr;
+    Window.Close();
     OldWindowProc = nullptr;
     RestartRequested = false;
     RequestedLanguageIndex = -1;
   }
+
+  TWindow Window = CreateLoaderWindow(GetModuleHandleA(nullptr));
+  const HWND LoaderWindow = Window.get();
 };
 
 TEST_F(LoaderWindowTest, IsAHiddenTopLevelStaticWindowWithItsName) {

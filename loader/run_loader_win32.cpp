@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/handles_win32.h"
 #include "base/loader_messages.h"
+#include "base/platform_win32.h"
+#include "base/temp_directory.h"
 #include "container/block_reader.h"
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
@@ -20,7 +23,6 @@
 #include "setupdata/error_reporting.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
-#include "setupdata/platform_win32.h"
 #include "setupdata/setup_records.h"
 #include "sysutil/command_line.h"
 #include "sysutil/delete_file.h"
@@ -31,24 +33,34 @@
 namespace vell {
 namespace {
 
-// The state of the main sequence. The window and its requests live with
-// the window, the setup records with their reader, the messages and the
-// active language with theirs.
+// The state of the main sequence. What it makes on the way is owned by
+// ExtractAndRunEngine; the window's requests live with the window, the
+// setup records with their reader, the messages and the active language
+// with theirs.
 HINSTANCE Instance = nullptr;
 TLoaderOptions Options;
 std::string SourceFileName;
-std::unique_ptr<TFile> SourceFile;
-const TLoaderOffsetTable* OffsetTable = nullptr;
-// Each is set only once the thing it names may exist, which decides what
-// the clean-up touches.
-std::string TempDirName;
-std::string EngineFileName;
 // 1 until the engine's exit code is stored; 2 for a declined prompt.
 uint32_t LoaderExitCode = 1;
 
 constexpr int kDeleteAttempts = 13;
 constexpr uint32_t kFirstDeleteWaitMs = 50;
 constexpr uint32_t kLaterDeleteWaitMs = 250;
+
+// The extracted engine, deleted when its owner ends. The engine has only
+// just ended by then and may still hold its file a moment, hence the
+// retries; a file that was never made ends them at the first attempt.
+struct TEngineFile {
+  TEngineFile() = default;
+  TEngineFile(const TEngineFile&) = delete;
+  TEngineFile& operator=(const TEngineFile&) = delete;
+  ~TEngineFile() {
+    if (!Name.empty()) DeleteFileWithRetries(Name, kDeleteAttempts, kFirstDeleteWaitMs, kLaterDeleteWaitMs);
+  }
+  // Set before the file is created, so that a file that was created but
+  // never completed goes too.
+  std::string Name;
+};
 
 void ParseLoaderOptions() {
   std::vector<std::string> arguments;
@@ -59,9 +71,9 @@ void ParseLoaderOptions() {
 
 // Block 1 begins with the setup header and the language entries; the rest
 // of it is the engine's.
-void ReadSetupRecords() {
+void ReadSetupRecords(TCustomFile& sourceFile) {
   try {
-    TCompressedBlockReader reader(*SourceFile, TLZMA1SmallDecompressorClass);
+    TCompressedBlockReader reader(sourceFile, TLZMA1SmallDecompressorClass);
     TBlockRecordSource source(reader);
     vell::ReadSetupRecords(source, SetupHeader, LanguageEntries);
   } catch (const ECompressDataError&) {
@@ -81,60 +93,49 @@ void ConfirmStartup() {
   }
 }
 
-// Releases what the main sequence holds, on every path, and raises
-// nothing. It runs before any error box, so a box never shows while the
-// temporary files still exist.
-class TCleanUp {
- public:
-  TCleanUp() = default;
-  TCleanUp(const TCleanUp&) = delete;
-  TCleanUp& operator=(const TCleanUp&) = delete;
-  ~TCleanUp() {
-    SourceFile.reset();
-    // The engine has only just ended and may still hold its file a moment.
-    if (!EngineFileName.empty()) {
-      DeleteFileWithRetries(EngineFileName, kDeleteAttempts, kFirstDeleteWaitMs, kLaterDeleteWaitMs);
-    }
-    // Files the engine left behind keep the directory; that is accepted.
-    if (!TempDirName.empty()) RemoveDirectoryA(TempDirName.c_str());
-    if (LoaderWindow != nullptr) DestroyWindow(LoaderWindow);
-    ReleaseLanguageEntries();
-  }
-};
+// From opening the own file to the language the engine asked for. The
+// owners below release what they hold when this ends, on every path, in
+// the reverse order of their declaration: the own file, the engine file,
+// the temporary directory, the window, the language entries. None of that
+// raises, and it is over before any error box, so a box never shows while
+// the temporary files still exist.
+void ExtractAndRunEngine() {
+  const TLanguageEntriesOwner languageEntries;
+  TWindow loaderWindow;
+  TTempDirectory tempDir;
+  TEngineFile engineFile;
+  // Opened while the owners above still hold nothing.
+  auto sourceFile = std::make_unique<TFile>(SourceFileName, dpOpenExisting, amRead, smRead);
+
+  const TLoaderOffsetTable& offsetTable = *LoadOffsetTable();
+  CheckContainer(*sourceFile, offsetTable);
+  ReadSetupRecords(*sourceFile);
+  SelectStartupLanguage(Options.LangOptionValue);
+  ConfirmStartup();
+
+  SeedRandomFromClock();
+  tempDir = MakeTempDirectory();
+  engineFile.Name = WithTrailingSeparator(tempDir.path()) + ReplaceExtension(NamePart(SourceFileName), ".tmp");
+  ExtractEngine(*sourceFile, offsetTable, engineFile.Name);
+  // The engine opens this same file to read the setup data.
+  sourceFile.reset();
+
+  loaderWindow = CreateLoaderWindow(Instance);
+  const uint32_t window = uint32_t(reinterpret_cast<uintptr_t>(loaderWindow.get()));
+  RunEngineAndWait(engineFile.Name,
+                   EngineParameters(window, offsetTable.HeaderOffset, offsetTable.FileDataOffset, SourceFileName,
+                                    ArgumentTail()),
+                   LoaderExitCode);
+  // Before the clean-up and the restart, so that every later text is in
+  // the language the user chose in the engine.
+  if (RequestedLanguageIndex != -1) ActivateLanguage(RequestedLanguageIndex);
+}
 
 void RunMainSequence() {
   TouchImagePages(Instance);
   ParseLoaderOptions();
   SourceFileName = ArgumentAt(0);
-  // Outside the clean-up: nothing exists yet that would need it.
-  SourceFile = std::make_unique<TFile>(SourceFileName, dpOpenExisting, amRead, smRead);
-  {
-    TCleanUp cleanUp;
-    OffsetTable = LoadOffsetTable();
-    CheckContainer(*SourceFile, *OffsetTable);
-    ReadSetupRecords();
-    SelectStartupLanguage(Options.LangOptionValue);
-    ConfirmStartup();
-
-    SeedRandomFromClock();
-    TempDirName = MakeTempDirectory();
-    // Named before it is created, so that the clean-up also removes a
-    // file that was created but never completed.
-    EngineFileName = WithTrailingSeparator(TempDirName) + ReplaceExtension(NamePart(SourceFileName), ".tmp");
-    ExtractEngine(*SourceFile, *OffsetTable, EngineFileName);
-    // The engine opens this same file to read the setup data.
-    SourceFile.reset();
-
-    CreateLoaderWindow(Instance);
-    const uint32_t window = uint32_t(reinterpret_cast<uintptr_t>(LoaderWindow));
-    RunEngineAndWait(EngineFileName,
-                     EngineParameters(window, OffsetTable->HeaderOffset, OffsetTable->FileDataOffset,
-                                      SourceFileName, ArgumentTail()),
-                     LoaderExitCode);
-    // Before the clean-up and the restart, so that every later text is in
-    // the language the user chose in the engine.
-    if (RequestedLanguageIndex != -1) ActivateLanguage(RequestedLanguageIndex);
-  }
+  ExtractAndRunEngine();
   // Only on the normal path: a failure after the engine ended skips it.
   if (RestartRequested && !RestartWindows()) ShowRestartFailedBox();
 }

@@ -6,8 +6,6 @@
 #include <typeinfo>
 
 #include "base/exceptions.h"
-#include "container/file.h"
-#include "setupdata/messages.h"
 #include "setupdata/type_names.h"
 #include "sysutil/paths.h"
 
@@ -39,12 +37,6 @@ std::string CurrentExceptionText(std::exception_ptr exception) {
   } catch (...) {
     return HandledClassName();
   }
-}
-
-void RaiseWin32Failure(const std::string& failureText, uint32_t errorCode) {
-  throw Exception(FormatLoaderMessage(
-      MsgWin32ErrorFormat,
-      {failureText, std::to_string(int32_t(errorCode)), SystemErrorText(errorCode)}));
 }
 
 }  // namespace vell

@@ -8,7 +8,6 @@
 
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
-#include "container/file.h"
 #include "container/offset_table.h"
 #include "setupdata/messages.h"
 
@@ -51,19 +50,6 @@ TEST_F(ErrorTextTest, TextOfEachKindOfException) {
   for (const auto& c : cases) EXPECT_EQ(TextOf(c.first), c.second);
   EXPECT_EQ(CurrentExceptionText(nullptr), "[ExceptObject=nil]");
   EXPECT_EQ(CurrentExceptionText(), "[ExceptObject=nil]");  // outside any handler
-}
-
-TEST_F(ErrorTextTest, Win32FailureText) {
-  LoaderMessages[MsgWin32ErrorFormat] = "%1.\r\n\r\nError %2: %3";
-  const std::string failure = "Unable to execute file in the temporary directory. Setup aborted";
-  // The system's text (none on hosts) ends in a letter and gets its period
-  // back; without one the blank after the colon ends the text.
-  const std::string system = SystemErrorText(2);
-  EXPECT_EQ(TextOf([&] { RaiseWin32Failure(failure, 2); }),
-            failure + ".\r\n\r\nError 2: " + system + (system.empty() ? "" : "."));
-  // Codes from 0x80000000 on are written signed.
-  EXPECT_EQ(TextOf([] { RaiseWin32Failure("x", 0x8007000E); }).substr(0, 25),
-            "x.\r\n\r\nError -2147024882: ");
 }
 
 TEST_F(ErrorTextTest, CorruptionSpeaksTheActiveLanguage) {

@@ -6,11 +6,6 @@
 
 namespace vell {
 
-void RaiseWin32Failure(int messageNumber) {
-  const DWORD code = GetLastError();
-  RaiseWin32Failure(LoaderMessages[size_t(messageNumber)], code);
-}
-
 namespace {
 
 bool IsAbort(std::exception_ptr exception) {

@@ -5,7 +5,7 @@
 
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
-#include "container/file.h"
+#include "base/system_error.h"
 #include "container/offset_table.h"
 #include "setupdata/error_reporting.h"
 

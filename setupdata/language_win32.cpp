@@ -1,29 +1,18 @@
 #include <windows.h>
 
+#include "base/platform_win32.h"
 #include "setupdata/language.h"
-#include "setupdata/platform_win32.h"
 #include "setupdata/registry_win32.h"
 
 namespace vell {
 
 namespace {
 
-// Owns an open registry key.
-class TRegKey {
- public:
-  explicit TRegKey(HKEY key) : Key(key) {}
-  TRegKey(const TRegKey&) = delete;
-  TRegKey& operator=(const TRegKey&) = delete;
-  ~TRegKey() { RegCloseKey(Key); }
-  const HKEY Key;
-};
-
 std::string RegistryLocaleText(HKEY rootKey, const char* subKey, const char* valueName) {
   std::string text;
-  HKEY opened = nullptr;
-  if (OpenRegKey(rootKey, subKey, opened) != ERROR_SUCCESS) return text;
-  const TRegKey key(opened);
-  QueryRegString(key.Key, valueName, text);
+  TRegKey key;
+  if (OpenRegKey(rootKey, subKey, key) != ERROR_SUCCESS) return text;
+  QueryRegString(key.get(), valueName, text);
   return text;
 }
 

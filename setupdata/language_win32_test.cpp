@@ -8,51 +8,55 @@
 #include "base/exceptions.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
-#include "setupdata/platform_win32.h"
 #include "setupdata/registry_win32.h"
 #include "toolkit/texts/message_writer.h"
 
 namespace vell {
 namespace {
 
+// The key at `path`, made when missing, open for everything.
+TRegKey CreateKey(HKEY root, const char* path) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  return TRegKey(key);
+}
+
 // A registry key created for one test and deleted with everything in it.
 class TTestKey {
  public:
-  TTestKey(HKEY root, const char* path) : Root(root), Path(path) {
-    EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key, nullptr), ERROR_SUCCESS);
-  }
+  TTestKey(HKEY root, const char* path) : Root(root), Path(path), Key(CreateKey(root, path)) {}
   ~TTestKey() {
-    RegCloseKey(Key);
+    Key.Close();
     RegDeleteTreeA(Root, Path);
   }
   void Set(const char* name, DWORD type, const std::string& bytes) {
-    ASSERT_EQ(RegSetValueExA(Key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size())),
+    ASSERT_EQ(RegSetValueExA(Key.get(), name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             DWORD(bytes.size())),
               ERROR_SUCCESS);
   }
   HKEY Root;
   const char* Path;
-  HKEY Key = nullptr;
+  TRegKey Key;
 };
 
 // Sets a string value for one test and puts back what was there.
 class TSavedValue {
  public:
-  TSavedValue(HKEY root, const char* path, const char* name, const std::string& text) : Name(name) {
-    EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key, nullptr), ERROR_SUCCESS);
+  TSavedValue(HKEY root, const char* path, const char* name, const std::string& text)
+      : Name(name), Key(CreateKey(root, path)) {
     std::string old;
-    if (QueryRegString(Key, name, old)) Old = old;
-    RegSetValueExA(Key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    if (QueryRegString(Key.get(), name, old)) Old = old;
+    RegSetValueExA(Key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
   }
   ~TSavedValue() {
     if (Old) {
-      RegSetValueExA(Key, Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Old->c_str()), DWORD(Old->size() + 1));
+      RegSetValueExA(Key.get(), Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Old->c_str()), DWORD(Old->size() + 1));
     } else {
-      RegDeleteValueA(Key, Name);
+      RegDeleteValueA(Key.get(), Name);
     }
-    RegCloseKey(Key);
   }
   const char* Name;
-  HKEY Key = nullptr;
+  TRegKey Key;
   std::optional<std::string> Old;
 };
 
@@ -66,7 +70,7 @@ TEST(QueryRegStringTest, ReadsStringValuesOfARealKey) {
   key.Set("number", REG_DWORD, std::string("\x07\x04\0\0", 4));
   key.Set("binary", REG_BINARY, "text");
 
-  HKEY opened = nullptr;
+  TRegKey opened;
   ASSERT_EQ(OpenRegKey(HKEY_CURRENT_USER, "Software\\VellSetupTests\\QueryRegString", opened), ERROR_SUCCESS);
   struct TCase {
     const char* Name;
@@ -84,12 +88,12 @@ TEST(QueryRegStringTest, ReadsStringValuesOfARealKey) {
   };
   for (const auto& c : cases) {
     std::string text = "untouched";
-    EXPECT_EQ(QueryRegString(opened, c.Name, text), c.Expected.has_value()) << c.Name;
+    EXPECT_EQ(QueryRegString(opened.get(), c.Name, text), c.Expected.has_value()) << c.Name;
     EXPECT_EQ(text, c.Expected.value_or("untouched")) << c.Name;
   }
-  RegCloseKey(opened);
-  HKEY missing = nullptr;
+  TRegKey missing;
   EXPECT_EQ(OpenRegKey(HKEY_CURRENT_USER, "Software\\VellSetupTests\\NoSuchKey", missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(missing);
 }
 
 // What a real registry cannot be made to do on demand: a value that grows
@@ -162,8 +166,6 @@ TEST(DetectUILanguageTest, RegistryFallbackReadsThePlatformsLocale) {
     EXPECT_EQ(RegistryUILanguage(false), 0u);
   }
 }
-
-TEST(PlatformTest, WineIsTheNtPlatform) { EXPECT_TRUE(IsNtPlatform()); }
 
 // Run by a ctest entry that starts this program under a given locale and
 // tells it what the system must report.

@@ -4,8 +4,11 @@
 
 namespace vell {
 
-LONG OpenRegKey(HKEY rootKey, const char* subKey, HKEY& key) {
-  return RegOpenKeyExA(rootKey, subKey, 0, KEY_QUERY_VALUE, &key);
+LONG OpenRegKey(HKEY rootKey, const char* subKey, TRegKey& key) {
+  HKEY opened = nullptr;
+  const LONG result = RegOpenKeyExA(rootKey, subKey, 0, KEY_QUERY_VALUE, &opened);
+  if (result == ERROR_SUCCESS) key = TRegKey(opened);
+  return result;
 }
 
 bool QueryRegString(HKEY key, const char* valueName, std::string& text) {

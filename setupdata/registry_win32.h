@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "base/handles_win32.h"
+
 namespace vell {
 
 // RegOpenKeyExA for reading values, in the system's default view; returns
-// its result and, on ERROR_SUCCESS, the key, which the caller closes.
-LONG OpenRegKey(HKEY rootKey, const char* subKey, HKEY& key);
+// its result and, on ERROR_SUCCESS, the key in `key`.
+LONG OpenRegKey(HKEY rootKey, const char* subKey, TRegKey& key);
 
 // A string value (REG_SZ or REG_EXPAND_SZ, not expanded) without its
 // trailing NULs. Returns false and leaves `text` alone when the value is

@@ -105,4 +105,13 @@ inline int32_t LanguageEntryCount() { return int32_t(LanguageEntries.size()); }
 // Frees every entry and the array itself.
 void ReleaseLanguageEntries();
 
+// The main sequence's hold on LanguageEntries: releases them when it ends.
+class TLanguageEntriesOwner {
+ public:
+  TLanguageEntriesOwner() = default;
+  TLanguageEntriesOwner(const TLanguageEntriesOwner&) = delete;
+  TLanguageEntriesOwner& operator=(const TLanguageEntriesOwner&) = delete;
+  ~TLanguageEntriesOwner() { ReleaseLanguageEntries(); }
+};
+
 }  // namespace vell

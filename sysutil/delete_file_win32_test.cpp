@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "sysutil/delete_file.h"
 #include "tests/support/temp_dir_win32.h"
 
@@ -20,23 +21,23 @@ bool FileExists(const std::string& path) {
 
 // Opens the file the way a process that still runs it would: no sharing
 // of deletion.
-HANDLE HoldOpen(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
+THandle HoldOpen(const std::string& path) {
+  return THandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
 }
 
 TEST(DeleteFileWithRetries, FileReleasedWhileRetrying) {
   TScopedTempDir dir;
   const std::string file = dir / "setup.tmp";
   ASSERT_TRUE(WriteWholeFile(file, "engine"));
-  HANDLE handle = HoldOpen(file);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  THandle handle = HoldOpen(file);
+  ASSERT_TRUE(handle);
   ASSERT_FALSE(DeleteFileA(file.c_str()));
   ASSERT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
 
-  std::thread releaser([handle] {
+  std::thread releaser([&handle] {
     Sleep(400);
-    CloseHandle(handle);
+    handle.Close();
   });
   std::vector<uint32_t> waits;
   DeleteFileWithRetries(file, 13, 50, 250, [&](uint32_t ms) {
@@ -58,11 +59,11 @@ TEST(DeleteFileWithRetries, FileThatStaysOpenIsLeftAfterEveryAttempt) {
   TScopedTempDir dir;
   const std::string file = dir / "setup.tmp";
   ASSERT_TRUE(WriteWholeFile(file, "engine"));
-  HANDLE handle = HoldOpen(file);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  THandle handle = HoldOpen(file);
+  ASSERT_TRUE(handle);
   std::vector<uint32_t> waits;
   DeleteFileWithRetries(file, 13, 50, 250, [&](uint32_t ms) { waits.push_back(ms); });
-  CloseHandle(handle);
+  handle.Close();
   EXPECT_TRUE(FileExists(file));
   std::vector<uint32_t> expected(12, 250);
   expected[0] = 50;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "container/file.h"
+#include "base/system_error.h"
 #include "sysutil/hardening.h"
 
 namespace vell {

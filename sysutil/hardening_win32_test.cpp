@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "sysutil/hardening.h"
 #include "tests/support/temp_dir_win32.h"
 
@@ -165,32 +166,30 @@ TEST(TouchImagePages, OwnImageKeepsItsProtectionsAndValues) {
 TEST(TouchImagePages, TouchedPagesBecomePrivateAndUnliftablePagesAreSkipped) {
   TScopedTempDir dir;
   const std::string path = dir / "image.bin";
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const THandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file);
   const SIZE_T page = 4096;
   DWORD done = 0;
   const std::string before(3 * page, 'A'), after(3 * page, 'B');
-  ASSERT_TRUE(WriteFile(file, before.data(), DWORD(before.size()), &done, nullptr));
-  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_WRITECOPY, 0, 0, nullptr);
-  ASSERT_NE(mapping, nullptr);
-  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_COPY, 0, 0, 0));
+  ASSERT_TRUE(WriteFile(file.get(), before.data(), DWORD(before.size()), &done, nullptr));
+  const THandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_WRITECOPY, 0, 0, nullptr));
+  ASSERT_TRUE(mapping);
+  char* view = static_cast<char*>(MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 0, 0));
   ASSERT_NE(view, nullptr);
   DWORD old;
   ASSERT_TRUE(VirtualProtect(view + 2 * page, page, PAGE_READONLY, &old));
   const std::vector<TRegion> protections = PagesOf(view);
 
   TouchImagePages(view);
-  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-  ASSERT_TRUE(WriteFile(file, after.data(), DWORD(after.size()), &done, nullptr));
+  SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+  ASSERT_TRUE(WriteFile(file.get(), after.data(), DWORD(after.size()), &done, nullptr));
 
   EXPECT_EQ(view[0], 'A');
   EXPECT_EQ(view[page], 'A');
   EXPECT_EQ(view[2 * page], 'B');
   EXPECT_EQ(PagesOf(view), protections);
   UnmapViewOfFile(view);
-  CloseHandle(mapping);
-  CloseHandle(file);
 }
 
 TEST(TouchImagePages, GuardAndReservedPagesAreLeftAlone) {

@@ -3,24 +3,12 @@
 
 #include <string>
 
+#include "base/handles_win32.h"
 #include "sysutil/private_dir_security_win32.h"
 
 namespace vell {
 
 namespace {
-
-// The process token, closed when it goes.
-class TProcessToken {
- public:
-  explicit TProcessToken(HANDLE handle) : Handle(handle) {}
-  ~TProcessToken() { CloseHandle(Handle); }
-  TProcessToken(const TProcessToken&) = delete;
-  TProcessToken& operator=(const TProcessToken&) = delete;
-  HANDLE Get() const { return Handle; }
-
- private:
-  HANDLE Handle;
-};
 
 template <typename TFunction>
 TFunction Find(const TProcLookup& lookup, const char* name) {
@@ -53,14 +41,14 @@ TLocalMemory<void> BuildPrivateDirectorySecurity(const TProcLookup& advapi32, ui
     error = GetLastError();
     return {};
   }
-  const TProcessToken token(handle);
+  const THandle token(handle);
   // Room for the longest SID there is, so one call does.
   union {
     TOKEN_USER User;
     BYTE Bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
   } user;
   DWORD size = 0;
-  if (!getTokenInformation(token.Get(), TokenUser, &user, sizeof user, &size)) {
+  if (!getTokenInformation(token.get(), TokenUser, &user, sizeof user, &size)) {
     error = GetLastError();
     return {};
   }

@@ -1,7 +1,7 @@
 #include "sysutil/temp_dir.h"
 
 #include "base/exceptions.h"
-#include "setupdata/messages.h"
+#include "base/loader_messages.h"
 #include "sysutil/paths.h"
 
 namespace vell {

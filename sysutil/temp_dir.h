@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "base/temp_directory.h"
+
 namespace vell {
 
 // State of the pseudo-random generator; 0 at start, set from the clock
@@ -49,19 +51,19 @@ std::string TempBasePath();
 // From GetSystemTime, in UTC.
 void SeedRandomFromClock();
 std::string FindFreeName(const std::string& directory, const std::string& extension);
-// Creates a fresh directory and returns its path, without a trailing
-// separator. A name taken by another process in the meantime leads to a
-// new search; any other failure raises the Win32 failure with message 47.
+// Creates a fresh directory and returns its owner, which removes it when
+// empty. A name taken by another process in the meantime leads to a new
+// search; any other failure raises the Win32 failure with message 47.
 // On the NT platform only SYSTEM, the Administrators and the process's
 // user may use the directory; when that security cannot be made, nothing
 // is created and the failure names the first free name. The older
 // platform has no security and gets none.
 // `exists` replaces the existence test of the name search, `ntPlatform`
 // the platform test, `advapi32` the search for advapi32's functions.
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists, bool ntPlatform,
-                              const std::function<void*(const char* name)>& advapi32);
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists);
-std::string MakeTempDirectory();
+TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& exists, bool ntPlatform,
+                                 const std::function<void*(const char* name)>& advapi32);
+TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& exists);
+TTempDirectory MakeTempDirectory();
 #endif
 
 }  // namespace vell

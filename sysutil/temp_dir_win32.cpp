@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "base/loader_messages.h"
-#include "setupdata/error_reporting.h"
-#include "setupdata/messages.h"
-#include "setupdata/platform_win32.h"
+#include "base/platform_win32.h"
+#include "base/system_error.h"
 #include "sysutil/ansi_path_win32.h"
 #include "sysutil/paths.h"
 #include "sysutil/private_dir_security_win32.h"
@@ -76,19 +75,19 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
   return FindFreeName(directory, extension, IsExistingPath);
 }
 
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists, bool ntPlatform,
-                              const TProcLookup& advapi32) {
+TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& exists, bool ntPlatform,
+                                 const TProcLookup& advapi32) {
   uint32_t securityError = 0;
   const TLocalMemory<void> descriptor =
       ntPlatform ? BuildPrivateDirectorySecurity(advapi32, securityError) : TLocalMemory<void>();
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
   for (;;) {
-    const std::string name = FindFreeName(TempBasePath(), ".tmp", exists);
+    std::string name = FindFreeName(TempBasePath(), ".tmp", exists);
     // Without the descriptor the directory would take its parent's
     // permissions, which in a shared temporary directory let other users
     // add files beside the engine: no setup is better than that.
     if (ntPlatform && !descriptor) RaiseWin32Failure(FormatLoaderMessage(MsgDirCreateFailed, name), securityError);
-    if (CreateDirectoryA(name.c_str(), ntPlatform ? &attributes : nullptr)) return name;
+    if (CreateDirectoryA(name.c_str(), ntPlatform ? &attributes : nullptr)) return TTempDirectory(std::move(name));
     const DWORD code = GetLastError();
     // Another process took the name since it was tested: search again.
     if (code != ERROR_ALREADY_EXISTS)
@@ -96,10 +95,10 @@ std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exi
   }
 }
 
-std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists) {
+TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& exists) {
   return MakeTempDirectory(exists, IsNtPlatform(), Advapi32Function);
 }
 
-std::string MakeTempDirectory() { return MakeTempDirectory(IsExistingPath); }
+TTempDirectory MakeTempDirectory() { return MakeTempDirectory(IsExistingPath); }
 
 }  // namespace vell

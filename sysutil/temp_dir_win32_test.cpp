@@ -5,7 +5,7 @@
 
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
-#include "container/file.h"
+#include "base/system_error.h"
 #include "sysutil/paths.h"
 #include "sysutil/private_dir_security_win32.h"
 #include "sysutil/temp_dir.h"
@@ -117,12 +117,16 @@ TEST_F(TempDirTest, VariablesNamingFoldersTheCodePageLacks) {
 TEST_F(TempDirTest, MakesAFreshDirectory) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
   SeedRandomFromClock();
-  const std::string made = MakeTempDirectory();
-  EXPECT_TRUE(IsExistingDirectory(made));
-  EXPECT_EQ(made.substr(0, Dir.path().size() + 4), Dir.path() + "\\kq-");
-  EXPECT_EQ(made.size(), Dir.path().size() + 13);
-  EXPECT_EQ(made.substr(made.size() - 4), ".tmp");
-  EXPECT_TRUE(RemoveDirectoryA(made.c_str()));
+  std::string made;
+  {
+    const TTempDirectory owner = MakeTempDirectory();
+    made = owner.path();
+    EXPECT_TRUE(IsExistingDirectory(made));
+    EXPECT_EQ(made.substr(0, Dir.path().size() + 4), Dir.path() + "\\kq-");
+    EXPECT_EQ(made.size(), Dir.path().size() + 13);
+    EXPECT_EQ(made.substr(made.size() - 4), ".tmp");
+  }
+  EXPECT_FALSE(IsExistingPath(made)) << "removed with its owner";
 }
 
 TEST_F(TempDirTest, NameTakenBeforeCreationLeadsToANewSearch) {
@@ -133,13 +137,13 @@ TEST_F(TempDirTest, NameTakenBeforeCreationLeadsToANewSearch) {
   int passes = 0;
   // The existence test misses the taken name, as if another process made
   // it between the test and the creation.
-  const std::string made = MakeTempDirectory([&](const std::string&) {
+  const TTempDirectory made = MakeTempDirectory([&](const std::string&) {
     ++passes;
     return false;
   });
   EXPECT_EQ(passes, 2);
-  EXPECT_NE(made, taken);
-  EXPECT_TRUE(IsExistingDirectory(made));
+  EXPECT_NE(made.path(), taken);
+  EXPECT_TRUE(IsExistingDirectory(made.path()));
 }
 
 TEST_F(TempDirTest, OtherCreationFailuresRaiseTheWin32Failure) {
@@ -172,18 +176,18 @@ TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
   // for every new directory, the check below could not tell.
   ASSERT_NE(plainAccess.Others, "none") << "a directory with its parent's permissions: " << plainAccess.Dacl;
 
-  const std::string nt = MakeTempDirectory(IsExistingPath, true, Advapi32Function);
-  const auto ntAccess = ReadDirectoryAccess(nt, user);
+  const TTempDirectory nt = MakeTempDirectory(IsExistingPath, true, Advapi32Function);
+  const auto ntAccess = ReadDirectoryAccess(nt.path(), user);
   EXPECT_EQ(ntAccess.Others, "none") << ntAccess.Dacl;
 
   // The older platform has neither the functions nor any security.
   int lookups = 0;
-  const std::string older = MakeTempDirectory(IsExistingPath, false, [&](const char*) -> void* {
+  const TTempDirectory older = MakeTempDirectory(IsExistingPath, false, [&](const char*) -> void* {
     ++lookups;
     return nullptr;
   });
   EXPECT_EQ(lookups, 0);
-  EXPECT_EQ(ReadDirectoryAccess(older, user).Dacl, plainAccess.Dacl);
+  EXPECT_EQ(ReadDirectoryAccess(older.path(), user).Dacl, plainAccess.Dacl);
 }
 
 TEST_F(TempDirTest, WithoutItsSecurityNoDirectoryIsMade) {

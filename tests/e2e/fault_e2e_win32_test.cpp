@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "base/handles_win32.h"
 #include "base/loader_messages.h"
 #include "sysutil/paths.h"
 #include "tests/e2e/setup_harness_win32.h"
@@ -70,10 +71,9 @@ TEST_F(LoaderFault, AnEngineEndedFromOutsidePassesTheCodeGiven) {
       report = ReadEngineReport(ReportPath);
     }
     ASSERT_FALSE(report["pid"].empty()) << "the engine did not start waiting";
-    HANDLE engine = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(std::stoul(report["pid"])));
-    ASSERT_NE(engine, nullptr) << "error " << GetLastError();
-    EXPECT_TRUE(TerminateProcess(engine, kCode));
-    CloseHandle(engine);
+    const THandle engine(OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(std::stoul(report["pid"]))));
+    ASSERT_TRUE(engine) << "error " << GetLastError();
+    EXPECT_TRUE(TerminateProcess(engine.get(), kCode));
   };
   const TSetupRun run = Run(BuildTestSetup(PlainEnglish()).Bytes, "/send=hang", options);
   EXPECT_EQ(run.ExitCode, kCode);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/handles_win32.h"
 #include "base/loader_messages.h"
 #include "tests/e2e/setup_harness_win32.h"
 
@@ -43,12 +44,11 @@ class TSessionWatcher {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "VellSessionWatcher";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "session watcher", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    const TWindow window(CreateWindowExA(0, windowClass.lpszClassName, "session watcher", WS_OVERLAPPEDWINDOW, 0,
+                                         0, 100, 100, nullptr, nullptr, windowClass.hInstance, nullptr));
     Ready = true;
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
-    DestroyWindow(window);
   }
 
   static std::atomic<int> QueryCount;

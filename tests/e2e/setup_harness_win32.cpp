@@ -3,9 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/handles_win32.h"
+#include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "container/crc32.h"
-#include "container/file.h"
-#include "setupdata/messages.h"
 #include "sysutil/paths.h"
 #include "tests/support/stand_in_engine_win32.h"
 #include "toolkit/writers/record_writer.h"
@@ -14,14 +15,13 @@ namespace vell::testing {
 namespace {
 
 std::string ReadWholeFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
-  std::string bytes(GetFileSize(file, nullptr), '\0');
+  const THandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw std::runtime_error("cannot open " + path);
+  std::string bytes(GetFileSize(file.get(), nullptr), '\0');
   DWORD read = 0;
-  const BOOL ok = ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  if (!ok || read != bytes.size()) throw std::runtime_error("cannot read " + path);
+  if (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size())
+    throw std::runtime_error("cannot read " + path);
   return bytes;
 }
 
@@ -56,15 +56,15 @@ class TScopedEnvironment {
 };
 
 // A primary token like the own one, without the shutdown privilege.
-HANDLE TokenWithoutShutdownPrivilege() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token)) return nullptr;
+THandle TokenWithoutShutdownPrivilege() {
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &opened)) return THandle();
+  const THandle token(opened);
   LUID_AND_ATTRIBUTES shutdown = {};
   LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &shutdown.Luid);
   HANDLE restricted = nullptr;
-  if (!CreateRestrictedToken(token, 0, 0, nullptr, 1, &shutdown, 0, nullptr, &restricted)) restricted = nullptr;
-  CloseHandle(token);
-  return restricted;
+  if (!CreateRestrictedToken(token.get(), 0, 0, nullptr, 1, &shutdown, 0, nullptr, &restricted)) return THandle();
+  return THandle(restricted);
 }
 
 std::string Join(const std::vector<std::string>& names) {
@@ -108,23 +108,17 @@ std::vector<std::string> ListTree(const std::string& dir) { return ListTree(Wide
 
 std::vector<std::string> ListTree(const std::wstring& dir) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring wide = data.cFileName;
-    if (wide == L"." || wide == L"..") continue;
+  ForEachEntry(dir, [&](const std::wstring& wide, DWORD attributes) {
     std::string name(wide.size() * 2, '\0');
     name.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), name.data(), int(name.size()),
                                            nullptr, nullptr)));
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
       names.push_back(name + "\\");
       for (const std::string& inner : ListTree(dir + L"\\" + wide)) names.push_back(name + "\\" + inner);
     } else {
       names.push_back(name);
     }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  });
   return names;
 }
 
@@ -135,6 +129,14 @@ std::string Win32FailureText(const TLanguageText& texts, int failureMessage, uin
 }
 
 namespace {
+
+// A started process with both of its handles owned.
+struct TOwnedProcess {
+  explicit TOwnedProcess(const PROCESS_INFORMATION& info) : Info(info), Process(info.hProcess), Thread(info.hThread) {}
+  PROCESS_INFORMATION Info;
+  THandle Process;
+  THandle Thread;
+};
 
 // Waits for a started setup while answering its boxes, then collects its
 // exit code, its engine's report and what is left in `tempBase`.
@@ -156,7 +158,6 @@ TSetupRun FinishRun(const PROCESS_INFORMATION& process, const std::wstring& temp
   }
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hProcess);
   run.ExitCode = exitCode;
   run.Report = ReadEngineReport(reportPath);
   run.TempBaseEntries = ListTree(tempBase);
@@ -184,11 +185,10 @@ TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, cons
   PROCESS_INFORMATION process = {};
   BOOL started;
   if (options.WithoutShutdownPrivilege) {
-    HANDLE token = TokenWithoutShutdownPrivilege();
-    EXPECT_NE(token, nullptr) << "restricted token: error " << GetLastError();
-    started = CreateProcessAsUserW(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    const THandle token = TokenWithoutShutdownPrivilege();
+    EXPECT_TRUE(token) << "restricted token: error " << GetLastError();
+    started = CreateProcessAsUserW(token.get(), nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    workDir.c_str(), &startupInfo, &process);
-    CloseHandle(token);
   } else {
     started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
                              &startupInfo, &process);
@@ -197,8 +197,8 @@ TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, cons
     ADD_FAILURE() << "cannot start the setup: error " << GetLastError();
     return {};
   }
-  CloseHandle(process.hThread);
-  return FinishRun(process, tempBase, ReportPath, options);
+  const TOwnedProcess setup(process);
+  return FinishRun(setup.Info, tempBase, ReportPath, options);
 }
 
 std::vector<TSetupRun> SetupTest::RunSideBySide(const std::string& bytes, const std::vector<std::string>& tails) {
@@ -206,7 +206,7 @@ std::vector<TSetupRun> SetupTest::RunSideBySide(const std::string& bytes, const 
   CreateDirectoryA(WorkDir.c_str(), nullptr);
   EXPECT_TRUE(WriteWholeFile(SetupPath, bytes));
   const TScopedEnvironment environment({{L"TMP", WidePath(TempBase)}, {L"TEMP", WidePath(TempBase)}});
-  std::vector<PROCESS_INFORMATION> processes;
+  std::vector<TOwnedProcess> processes;
   for (size_t i = 0; i < tails.size(); ++i) {
     DeleteFileA(ReportPathFor(i).c_str());
     std::string commandLine = "\"" + SetupPath + "\" " + tails[i] + " \"/report=" + ReportPathFor(i) + "\"";
@@ -218,16 +218,14 @@ std::vector<TSetupRun> SetupTest::RunSideBySide(const std::string& bytes, const 
       ADD_FAILURE() << "cannot start setup " << i << ": error " << GetLastError();
       break;
     }
-    processes.push_back(process);
+    processes.emplace_back(process);
   }
   // Resumed back to back, they read the clock within the same few
   // milliseconds.
-  for (const PROCESS_INFORMATION& process : processes) ResumeThread(process.hThread);
+  for (const TOwnedProcess& process : processes) ResumeThread(process.Thread.get());
   std::vector<TSetupRun> runs;
-  for (size_t i = 0; i < processes.size(); ++i) {
-    CloseHandle(processes[i].hThread);
-    runs.push_back(FinishRun(processes[i], WidePath(TempBase), ReportPathFor(i), {}));
-  }
+  for (size_t i = 0; i < processes.size(); ++i)
+    runs.push_back(FinishRun(processes[i].Info, WidePath(TempBase), ReportPathFor(i), {}));
   return runs;
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "tests/support/dir_access_win32.h"
 
 namespace {
@@ -63,12 +64,11 @@ class TReport {
   void Add(const std::string& key, const std::string& value) { Text += key + "=" + value + "\n"; }
   void Add(const std::string& key, unsigned long long value) { Add(key, std::to_string(value)); }
   void WriteTo(const std::string& path) const {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    const vell::THandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
     DWORD written = 0;
-    WriteFile(file, Text.data(), DWORD(Text.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), Text.data(), DWORD(Text.size()), &written, nullptr);
   }
 
  private:
@@ -108,9 +108,9 @@ THandshake ParseHandshake(const std::string& argument, TReport& report) {
 // Opens the loader's file without sharing, which works only once the
 // loader has closed it, and looks for the setup data signature.
 void InspectSource(const THandshake& h, TReport& report) {
-  HANDLE file = CreateFileA(h.SourceFileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const vell::THandle file(CreateFileA(h.SourceFileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     report.Add("source.open", "error " + std::to_string(GetLastError()));
     return;
   }
@@ -118,30 +118,29 @@ void InspectSource(const THandshake& h, TReport& report) {
   char signature[64] = {};
   char expected[64] = "Vell Setup Setup Data (5.4.2)";
   DWORD read = 0;
-  const bool ok = SetFilePointer(file, h.HeaderOffset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-                  ReadFile(file, signature, sizeof signature, &read, nullptr) && read == sizeof signature;
+  const bool ok = SetFilePointer(file.get(), h.HeaderOffset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                  ReadFile(file.get(), signature, sizeof signature, &read, nullptr) && read == sizeof signature;
   report.Add("source.signature", ok && std::memcmp(signature, expected, 64) == 0 ? "yes" : "no");
-  CloseHandle(file);
 }
 
 // Whether the token the engine runs with (the loader's) holds the shutdown
 // privilege at all.
 void DescribeToken(TReport& report) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
+  const vell::THandle token(opened);
   LUID shutdown = {};
   LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &shutdown);
   std::vector<char> buffer(8192);
   DWORD size = 0;
   bool held = false;
-  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), DWORD(buffer.size()), &size)) {
+  if (GetTokenInformation(token.get(), TokenPrivileges, buffer.data(), DWORD(buffer.size()), &size)) {
     const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
     for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
       const LUID& luid = privileges->Privileges[i].Luid;
       if (luid.LowPart == shutdown.LowPart && luid.HighPart == shutdown.HighPart) held = true;
     }
   }
-  CloseHandle(token);
   report.Add("token.shutdown", held ? "held" : "absent");
 }
 
@@ -196,13 +195,11 @@ LONG WINAPI EndWithTheException(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_
 unsigned long long LoaderPrivateBytes(HWND window) {
   DWORD loaderId = 0;
   GetWindowThreadProcessId(window, &loaderId);
-  HANDLE loader = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, loaderId);
-  if (loader == nullptr) return 0;
+  const vell::THandle loader(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, loaderId));
+  if (!loader) return 0;
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
-  const BOOL ok = GetProcessMemoryInfo(loader, &counters, sizeof counters);
-  CloseHandle(loader);
-  return ok ? counters.PagefileUsage : 0;
+  return GetProcessMemoryInfo(loader.get(), &counters, sizeof counters) ? counters.PagefileUsage : 0;
 }
 
 // Every kind of request `count` times, each one synchronous; the language

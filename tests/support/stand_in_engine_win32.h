@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "base/handles_win32.h"
+
 namespace vell::testing {
 
 // A build-tree path as Wine sees it: the host's root is drive Z:.
@@ -21,14 +23,15 @@ inline std::string WinePath(const std::string& hostPath) {
 // The report's "key=value" lines; empty when there is no report.
 inline std::map<std::string, std::string> ReadEngineReport(const std::string& path) {
   std::map<std::string, std::string> report;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return report;
   std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  CloseHandle(file);
+  {
+    const THandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return report;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  }
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

@@ -1,4 +1,4 @@
-#include "container/file.h"
+#include "base/system_error.h"
 
 namespace vell {
 

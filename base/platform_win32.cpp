@@ -1,4 +1,4 @@
-#include "setupdata/platform_win32.h"
+#include "base/platform_win32.h"
 
 #include <windows.h>
 

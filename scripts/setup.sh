@@ -18,6 +18,11 @@ packages=(
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev osslsigncode openssl file
   scdoc lintian man-db
+  # Fonts for the shipped languages' scripts, each with Latin: Latin, Greek
+  # and Cyrillic; Japanese; Chinese, simplified and traditional; Korean;
+  # Thai; Arabic and Persian; Hebrew.
+  fonts-dejavu-core fonts-ipafont-gothic fonts-wqy-zenhei fonts-nanum
+  fonts-tlwg-loma fonts-kacst culmus
 )
 # The fuzzers (scripts/fuzz.sh) need clang, and LLVM for the coverage report.
 if [ "${1:-}" = --fuzz ]; then packages+=(clang llvm); fi
@@ -33,14 +38,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root dpkg --add-architecture i386
   fi
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Locales for the tests under Wine, which takes a process's ANSI code page
 # and user-interface language from LC_ALL: Japanese (932), Russian (1251),
-# Simplified Chinese (936) and English (1252).
+# Simplified Chinese (936), English (1252), Arabic (1256), Hebrew (1255),
+# Thai (874) and Vietnamese (1258).
 generate=no
-for loc in ja_JP en_US ru_RU zh_CN; do
+for loc in ja_JP en_US ru_RU zh_CN ar_SA he_IL th_TH vi_VN; do
   if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf8$"; then
     as_root sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null

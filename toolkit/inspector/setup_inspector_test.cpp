@@ -92,7 +92,7 @@ TEST(SetupInspector, AcceptsEveryShippedLanguage) {
            "pass  messages \"ja\": 207 texts; prompt \"Fixture App 1.0 "
            "\xE3\x82\x92\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB",  // をインストール
            "     68  \"\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0\"",  // Ошибка
-           "     96  \"%1\xE3\x80\x82\\r\\n\\r\\n\xE9\x94\x99\xE8\xAF\xAF %2: %3\"",  // 错误, CR LF escaped
+           "     96  \"%1\xE3\x80\x82\\r\\n\\r\\n\xE9\x94\x99\xE8\xAF\xAF %2\xEF\xBC\x9A%3\"",  // 错误 and the fullwidth colon, CR LF escaped
        })
     EXPECT_NE(r.Text.find(expected), std::string::npos) << expected << "\n" << r.Text;
 }

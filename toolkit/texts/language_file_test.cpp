@@ -126,7 +126,15 @@ const TShipped kShipped[] = {
     {"pt-br.txt", "pt-BR", 0x0416, 1252}, {"pl.txt", "pl", 0x0415, 1250},     {"cs.txt", "cs", 0x0405, 1250},
     {"ru.txt", "ru", 0x0419, 1251},     {"uk.txt", "uk", 0x0422, 1251},       {"tr.txt", "tr", 0x041F, 1254},
     {"el.txt", "el", 0x0408, 1253},     {"ja.txt", "ja", 0x0411, 932},        {"zh-cn.txt", "zh-CN", 0x0804, 936},
-    {"zh-tw.txt", "zh-TW", 0x0404, 950}, {"ko.txt", "ko", 0x0412, 949},
+    {"zh-tw.txt", "zh-TW", 0x0404, 950}, {"ko.txt", "ko", 0x0412, 949},     {"ar.txt", "ar", 0x0401, 1256},
+    {"he.txt", "he", 0x040D, 1255},     {"fa.txt", "fa", 0x0429, 1256},       {"th.txt", "th", 0x041E, 874},
+    {"vi.txt", "vi", 0x042A, 1258},     {"id.txt", "id", 0x0421, 1252},       {"ms.txt", "ms", 0x043E, 1252},
+    {"pt-pt.txt", "pt-PT", 0x0816, 1252}, {"ro.txt", "ro", 0x0418, 1250},     {"hu.txt", "hu", 0x040E, 1250},
+    {"sk.txt", "sk", 0x041B, 1250},     {"sl.txt", "sl", 0x0424, 1250},       {"hr.txt", "hr", 0x041A, 1250},
+    {"sr-latn.txt", "sr-Latn", 0x241A, 1250}, {"sv.txt", "sv", 0x041D, 1252}, {"da.txt", "da", 0x0406, 1252},
+    {"fi.txt", "fi", 0x040B, 1252},     {"nb.txt", "nb", 0x0414, 1252},       {"bg.txt", "bg", 0x0402, 1251},
+    {"et.txt", "et", 0x0425, 1257},     {"lv.txt", "lv", 0x0426, 1257},       {"lt.txt", "lt", 0x0427, 1257},
+    {"ca.txt", "ca", 0x0403, 1252},     {"eu.txt", "eu", 0x042D, 1252},       {"gl.txt", "gl", 0x0456, 1252},
 };
 
 TEST(ShippedLanguagesTest, EveryFileIsListed) {

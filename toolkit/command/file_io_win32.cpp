@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "toolkit/command/utf16_win32.h"
 #include "toolkit/pe/build_error.h"
@@ -92,22 +93,23 @@ class TTempFile {
   // Creates a new file in the folder of `path` and registers it with the
   // console handler, both under the lock.
   explicit TTempFile(const std::string& path) : Handle(INVALID_HANDLE_VALUE) {
+    const std::wstring base = WideFromUtf8(path);
     AcquireSRWLockExclusive(&TempLock);
+    // The handler first: a Ctrl-C as soon as the file exists finds it.
+    SetConsoleCtrlHandler(RemoveTempOnBreak, TRUE);
     DWORD error = 0;
     for (unsigned attempt = 0; attempt < 100 && !Handle.Valid(); ++attempt) {
       char suffix[32];
       snprintf(suffix, sizeof suffix, ".%lx-%lx.tmp", GetCurrentProcessId(), (GetTickCount() + attempt) & 0xFFFFFF);
       Utf8Path = path + suffix;
-      Path = WideFromUtf8(Utf8Path);
+      Path = base + std::wstring(suffix, suffix + strlen(suffix));
       Handle.Reset(CreateFileW(Path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
       error = GetLastError();
       if (!Handle.Valid() && error != ERROR_FILE_EXISTS) break;
     }
-    if (Handle.Valid()) {
-      TempPath = &Path;
-      SetConsoleCtrlHandler(RemoveTempOnBreak, TRUE);
-    }
+    if (Handle.Valid()) TempPath = &Path;
+    else SetConsoleCtrlHandler(RemoveTempOnBreak, FALSE);
     ReleaseSRWLockExclusive(&TempLock);
     if (!Handle.Valid()) throw EBuildError("cannot create a file beside " + path + ": " + WindowsErrorText(error));
   }

@@ -3,16 +3,20 @@
 #   share/vell/loader.exe            the loader, from a Windows build (VELL_LOADER_EXE)
 #   share/vell/languages/*.txt       the shipped languages
 #   share/doc/vellpack/              the README and languages.md; engine-protocol.md (doc/);
-#                                    copyright and changelog.gz (packaging/)
-#   share/man/man1/vellpack.1.gz     the manual page (doc/)
-#   share/bash-completion/completions/vellpack   the completion (packaging/)
+#                                    copyright, and on Linux changelog.gz (packaging/)
+#   share/man/man1/vellpack.1.gz     the manual page (doc/; Linux)
+#   share/bash-completion/completions/vellpack   the completion (packaging/; Linux)
+#   lib/cmake/VellPack/              the CMake package (find_package(VellPack))
 # vellpack finds share/vell from its own bin/, so the two stay side by side
-# whatever the prefix.
+# whatever the prefix. The Windows build installs the same for Windows
+# hosts, with bin/vellpack.exe and its own loader, packed in a .zip.
 if(WIN32)
-  return()
+  get_target_property(vell_own_loader loader VELL_EXE)
+  set(VELL_LOADER_EXE "${vell_own_loader}" CACHE FILEPATH "loader.exe installed beside vellpack.exe")
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(VELL_LOADER_EXE "" CACHE FILEPATH "loader.exe of a Windows build, installed beside vellpack")
 endif()
-
-set(VELL_LOADER_EXE "" CACHE FILEPATH "loader.exe of a Windows build, installed beside vellpack")
 
 install(TARGETS vellpack RUNTIME DESTINATION bin)
 file(GLOB vell_languages CONFIGURE_DEPENDS ${VELL_LANGUAGES_DIR}/*.txt)
@@ -23,6 +27,7 @@ install(FILES ${VELL_LANGUAGES_DIR}/README.md DESTINATION share/doc/vellpack
 if(VELL_LOADER_EXE)
   install(FILES ${VELL_LOADER_EXE} DESTINATION share/vell RENAME loader.exe)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/VellPackCMakePackage.cmake)
 
 # Whoever packages the toolkit names themselves here, as "Name <address>";
 # the default names the project, which has no address of its own.

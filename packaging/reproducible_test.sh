@@ -6,7 +6,7 @@
 #   preset configures it), is the same file both times and the same as the
 #   win32 build's, which the packages carry.
 # - scripts/package.sh run again in a fresh build folder makes the same
-#   .deb and .tar.gz as in build/package.
+#   .deb, .tar.gz and .zip as in build/package.
 # Run after scripts/package.sh. VELL_WIN32_BUILD_DIR as there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +36,7 @@ echo "== the packages, made again in $again"
 rm -rf "$again"
 VELL_WIN32_BUILD_DIR="$win32" VELL_PACKAGE_BUILD_DIR="$again" bash scripts/package.sh >"$work/package.log" 2>&1 ||
   fail "scripts/package.sh failed: $(cat "$work/package.log")"
-for f in build/package/vellpack_*.deb build/package/vellpack-*.tar.gz; do
+for f in build/package/vellpack_*.deb build/package/vellpack-*.tar.gz build/package/vellpack-*.zip; do
   sha256sum "$f" "$again/${f##*/}"
   cmp "$f" "$again/${f##*/}" || fail "${f##*/} differs between two builds"
 done

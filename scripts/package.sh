@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the toolkit's packages in build/package/: a .deb and a .tar.gz with
 # vellpack (a release build for this machine), loader.exe (from the win32
-# build), the shipped languages and the documentation. VELL_WIN32_BUILD_DIR
-# chooses another Windows build tree, VELL_PACKAGE_BUILD_DIR another host
-# build tree (where the packages are then made).
+# build), the shipped languages and the documentation, and a .zip with the
+# same for Windows hosts (vellpack.exe from the win32 build).
+# VELL_WIN32_BUILD_DIR chooses another Windows build tree,
+# VELL_PACKAGE_BUILD_DIR another host build tree (where the packages are
+# then made).
 #
 # Two runs on one commit make the same bytes: every time stamp is
 # SOURCE_DATE_EPOCH, by default the last commit's time.
@@ -24,19 +26,30 @@ umask 022
 
 bash scripts/setup.sh
 cmake --preset win32 -B "$win32" >/dev/null
-cmake --build "$win32" --target loader
+cmake --build "$win32" --target loader vellpack
 cmake --preset package -B "$package" -DVELL_LOADER_EXE="$win32/loader/loader.exe" >/dev/null
 cmake --build "$package"
-rm -f "$package"/vellpack*.deb "$package"/vellpack*.tar.gz
+rm -f "$package"/vellpack*.deb "$package"/vellpack*.tar.gz "$package"/vellpack*.zip
 cpack --config "$package/CPackConfig.cmake" -B "$package" -G "DEB;TGZ" >/dev/null
+# vellpack.exe for Windows hosts, with the same loader and languages.
+cpack --config "$win32/CPackConfig.cmake" -B "$package" >/dev/null
 
-# CPack's .tar.gz lists the files in the order the file system gives them;
-# packed again sorted by name, it no longer depends on the file system.
+# CPack's .tar.gz and .zip list the files in the order the file system
+# gives them, with their own times; packed again sorted by name, with every
+# time SOURCE_DATE_EPOCH, they no longer depend on the file system or the
+# clock.
 tgz=$(ls "$package"/vellpack-*.tar.gz)
-top=$(basename "$tgz" .tar.gz)
+zip=$(ls "$package"/vellpack-*.zip)
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 tar -xzf "$tgz" -C "$unpacked"
 tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner ${SOURCE_DATE_EPOCH:+--mtime=@$SOURCE_DATE_EPOCH} \
-  -C "$unpacked" -cf - "$top" | gzip -9n >"$tgz"
-ls "$package"/vellpack*.deb "$tgz"
+  -C "$unpacked" -cf - "$(basename "$tgz" .tar.gz)" | gzip -9n >"$tgz"
+rm -rf "$unpacked"/*
+unzip -q "$zip" -d "$unpacked"
+if [ -n "$SOURCE_DATE_EPOCH" ]; then
+  find "$unpacked" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+fi
+rm -f "$zip"
+(cd "$unpacked" && find . -mindepth 1 | LC_ALL=C sort | sed 's|^\./||' | TZ=UTC zip -qX -9 "$zip" -@)
+ls "$package"/vellpack*.deb "$tgz" "$zip"

@@ -5,7 +5,10 @@
 # engine and cmake/wine-run.sh to start Wine. The installed vellpack builds
 # a setup from its own loader and languages and inspects it; the setup is
 # signed with a throwaway certificate made here, the signature is verified,
-# and the plain and the signed setup both run their engine under Wine.
+# and the plain and the signed setup both run their engine under Wine. A
+# CMake project builds its setup through the installed package
+# (cmake_package_test.sh), and vellpack.exe from the .zip builds the same
+# setup under Wine (windows_host_test.sh).
 # VELL_WIN32_BUILD_DIR chooses the Windows build tree (the demo engine, and
 # the Wine prefix).
 set -euo pipefail
@@ -91,5 +94,10 @@ for setup in setup signed; do
   (cd "$work" && VELL_DEMO_REPORT="Z:${report//\//\\}" "$root/cmake/wine-run.sh" "$setup.exe" /TOOLKIT)
   grep -q "signature is at the header offset" "$report" || fail "$setup.exe did not run its engine"
 done
+
+echo "== a CMake project builds its setup with the installed package"
+bash tests/toolkit/cmake_package_test.sh "$work/root/usr" "$work/cmake"
+echo "== vellpack.exe from the .zip under Wine"
+bash tests/toolkit/windows_host_test.sh "$work/root/usr" "$work/windows" "$win32"
 (cd "$win32" && "$root/cmake/wine-run.sh" --shutdown) >/dev/null 2>&1 || true
 echo "toolkit test: the installed toolkit built, inspected, signed and ran a setup (vellpack $version)"

@@ -20,11 +20,14 @@ struct TBuildCommand {
   std::vector<std::string> LanguagePaths;
   std::string FileDataPath;        // optional
   std::string Block2Path;          // optional
+  std::string DepfilePath;         // optional: where the inputs are listed
 };
 
 // Reads and checks every input, builds the setup executable and writes it
-// to OutputPath (whole or not at all). Reports the layout on `out`. Raises
-// EBuildError with a text for the user on any fault.
+// to OutputPath (whole or not at all). With a DepfilePath, then writes
+// there a Make-style rule that names OutputPath as made from every file
+// read, for a build system to know when to build again. Reports the layout
+// on `out`. Raises EBuildError with a text for the user on any fault.
 void RunBuildCommand(const TBuildCommand& command, std::ostream& out);
 
 }  // namespace vell

@@ -36,13 +36,26 @@ std::string ReadInputFile(const std::string& path, const std::string& what) {
   errno = 0;
   std::ifstream file(path, std::ios::binary);
   if (!file) throw EBuildError("cannot read the " + what + " " + path + ": " + Reason());
+  // A folder opens as a stream too, and reads as nothing.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw EBuildError("cannot read the " + what + " " + path + ": " +
+                      (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"));
   std::ostringstream contents;
   contents << file.rdbuf();
   if (file.bad()) throw EBuildError("cannot read the " + what + " " + path + ": " + Reason());
   return contents.str();
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+void WriteFileReplacing(const std::string& path, std::string_view bytes, const std::vector<std::string>& inputs) {
+  struct stat output;
+  if (stat(path.c_str(), &output) == 0) {
+    if (!S_ISREG(output.st_mode)) throw EBuildError("the output " + path + " exists and is not a regular file");
+    struct stat input;
+    for (const std::string& in : inputs)
+      if (stat(in.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+        throw EBuildError("the output " + path + " is the same file as the input " + in);
+  }
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(&temp[0]);
   if (fd < 0) throw EBuildError("cannot create a file beside " + path + ": " + Reason());

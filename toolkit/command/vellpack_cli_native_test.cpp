@@ -103,7 +103,7 @@ TEST_F(VellpackCli, BuildsFromItsInstallation) {
   // Not a shipped name, but a file in the current directory (there is none).
   const TRun relative = build({"de.txt", "en"}, shareDir, "relative.exe");
   EXPECT_EQ(relative.Status, kExitFailure);
-  EXPECT_NE(relative.Err.find("de.txt: cannot open the language file"), std::string::npos) << relative.Err;
+  EXPECT_NE(relative.Err.find("cannot read the language file de.txt: "), std::string::npos) << relative.Err;
 
   const struct {
     std::vector<std::string> languages;
@@ -174,7 +174,7 @@ TEST_F(VellpackCli, RefusesBadInput) {
     const char* option;  // replaces the option's first value, or is added
     std::string value;
     int status;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"--loader", Path("missing.exe"), kExitFailure, "cannot read the loader"},
       {"--loader", Path("text.txt"), kExitFailure, "not a Windows executable"},
@@ -187,6 +187,9 @@ TEST_F(VellpackCli, RefusesBadInput) {
       {"--language", Path("nul.txt"), kExitFailure, "NUL byte"},
       {"--extra-language", Path("en2.txt"), kExitFailure, "\"en\" is given twice"},
       {"--file-data", Path("missing.bin"), kExitFailure, "cannot read the file data"},
+      // An input that is the output would be lost, under any of its names.
+      {"--file-data", Path("setup.exe"), kExitFailure, "is the same file as the input " + Path("setup.exe")},
+      {"--file-data", Path("link.bin"), kExitFailure, "is the same file as the input " + Path("link.bin")},
       {"--title", "Caf\xC3\xA9", kExitFailure, "--title-code-page"},
       {"--title-code-page", "437", kExitUsage, "--title-code-page takes 0, 874"},
       {"--lang-detect", "3", kExitUsage, "--lang-detect takes"},
@@ -194,6 +197,7 @@ TEST_F(VellpackCli, RefusesBadInput) {
       {"--bogus", "x", kExitUsage, "unknown argument \"--bogus\""},
   };
   Write("setup.exe", "old contents");
+  fs::create_hard_link(Path("setup.exe"), Path("link.bin"));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);
     std::vector<std::string> args = BuildArgs();
@@ -215,7 +219,51 @@ TEST_F(VellpackCli, RefusesBadInput) {
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(Read("setup.exe") == "old contents");
   }
-  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 11u) << "no temporary file is left";
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 12u) << "no temporary file is left";
+}
+
+// The depfile names the setup as made from every file read, the installed
+// loader and languages included, in words that Make and Ninja read back
+// whole: a space and '#' escaped, '$' doubled.
+TEST_F(VellpackCli, DepfileListsEveryInput) {
+  const fs::path share = Dir / "my share #1 $x";
+  fs::create_directories(share / "languages");
+  fs::copy_file(Path("loader.exe"), share / "loader.exe");
+  fs::copy_file(LanguageFile("en.txt"), share / "languages" / "en.txt");
+  const std::string escapedShare = Dir.string() + "/my\\ share\\ \\#1\\ $$x";
+  const std::vector<std::string> common = {"build",      "--engine", Path("engine.exe"), "--title",    "Demo 1.0",
+                                           "--language", "en",       "--language",       LanguageFile("de.txt")};
+  const struct {
+    std::vector<std::string> extra;
+    std::string depfile;
+  } cases[] = {
+      {{"-o", Path("setup.exe")},
+       Path("setup.exe") + ": \\\n  " + escapedShare + "/loader.exe \\\n  " + Path("engine.exe") + " \\\n  " +
+           escapedShare + "/languages/en.txt \\\n  " + LanguageFile("de.txt") + "\n"},
+      {{"--file-data", Path("data.bin"), "--block2", Path("engine.exe"), "--loader", Path("loader.exe"), "-o",
+        Path("a b.exe")},
+       Path("a\\ b.exe") + ": \\\n  " + Path("loader.exe") + " \\\n  " + Path("engine.exe") + " \\\n  " +
+           escapedShare + "/languages/en.txt \\\n  " + LanguageFile("de.txt") + " \\\n  " + Path("data.bin") +
+           " \\\n  " + Path("engine.exe") + "\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.insert(args.end(), {"--depfile", Path("setup.d")});
+    std::ostringstream out, err;
+    ASSERT_EQ(RunVellpack(args, out, err, share.string()), kExitOk) << err.str();
+    EXPECT_EQ(Read("setup.d"), c.depfile);
+  }
+
+  // Neither an input nor the setup is given up for the depfile.
+  for (const std::string& depfile : {Path("engine.exe"), Path("setup.exe")}) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"-o", Path("setup.exe"), "--depfile", depfile});
+    std::ostringstream out, err;
+    EXPECT_EQ(RunVellpack(args, out, err, share.string()), kExitFailure);
+    EXPECT_NE(err.str().find("is the same file as the input"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(Read("engine.exe").size(), TPeImageFixture().Make().size() + 5000);
 }
 
 TEST_F(VellpackCli, UsageErrorsAndHelp) {
@@ -234,6 +282,7 @@ TEST_F(VellpackCli, UsageErrorsAndHelp) {
       {{"--version"}, kExitOk, "vellpack " VELL_VERSION "\n"},
       {{"inspect", "--xml", "a"}, kExitUsage, "unknown option \"--xml\""},
       {{"build", "--help"}, kExitOk, "--startup-prompt on|off"},
+      {{"build", "--help"}, kExitOk, "--depfile FILE"},
       {{"inspect", "--help"}, kExitOk, "Usage: vellpack inspect [--json] FILE"},
   };
   for (const auto& c : cases) {

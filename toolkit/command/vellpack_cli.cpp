@@ -7,6 +7,8 @@
 
 #include "toolkit/command/build_command.h"
 #include "toolkit/command/file_io.h"
+#include "toolkit/command/program.h"
+#include "toolkit/command/utf8_path.h"
 #include "toolkit/inspector/inspect_json.h"
 #include "toolkit/inspector/setup_inspector.h"
 #include "toolkit/pe/build_error.h"
@@ -47,9 +49,9 @@ constexpr char kBuildHelp[] =
     "                           1258; the loader shows it through the system's\n"
     "                           code page, so choose the one your users have\n"
     "  --language LANGUAGE      a shipped language by name (en, de, ja, ...), or a\n"
-    "                           language file: a value with a '/' or ending in\n"
-    "                           .txt is a file; give one per language, in order\n"
-    "                           of preference\n"
+    "                           language file: a value with a '/' or '\\' or\n"
+    "                           ending in .txt is a file; give one per language,\n"
+    "                           in order of preference\n"
     "  --startup-prompt on|off  ask the user before the setup starts (default on)\n"
     "  --lang-detect MODE       how the loader picks the default language: ui (the\n"
     "                           user-interface language, default), locale (the\n"
@@ -57,6 +59,10 @@ constexpr char kBuildHelp[] =
     "  --file-data FILE         contents of the file data region (default empty)\n"
     "  --block2 FILE            uncompressed contents of block 2 (default empty)\n"
     "  --output FILE, -o FILE   the setup executable to write\n"
+    "  --depfile FILE           also write a Make-style rule that names the output\n"
+    "                           as made from every file read (loader, engine,\n"
+    "                           language files, file data), for a build system\n"
+    "                           to build again when one of them changes\n"
     "  --help                   show this text\n"
     "\n"
     "Exit status: 0 when written, 1 on bad input, 2 on a usage error.\n";
@@ -142,15 +148,17 @@ std::vector<std::string> ShippedLanguages(const std::string& shareDir) {
   std::vector<std::string> names;
   std::error_code ignored;
   if (!shareDir.empty())
-    for (const auto& e : fs::directory_iterator(fs::path(shareDir) / "languages", ignored))
-      if (e.path().extension() == ".txt") names.push_back(e.path().stem().string());
+    for (const auto& e : fs::directory_iterator(PathFromUtf8(shareDir) / "languages", ignored))
+      if (e.path().extension() == ".txt") names.push_back(Utf8FromPath(e.path().stem()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 // A path names a file; anything else a language shipped in `shareDir`.
+// Windows' separator counts on every system, so that one command line means
+// the same everywhere.
 std::string LanguagePath(const std::string& value, const std::string& shareDir) {
-  const bool isPath = value.find('/') != std::string::npos ||
+  const bool isPath = value.find_first_of("/\\") != std::string::npos ||
                       (value.size() > 4 && value.compare(value.size() - 4, 4, ".txt") == 0);
   if (isPath) return value;
   const std::vector<std::string> shipped = ShippedLanguages(shareDir);
@@ -161,7 +169,7 @@ std::string LanguagePath(const std::string& value, const std::string& shareDir) 
                       (known.empty() ? std::string(" (none are)") : " (there are " + known + ")") +
                       "; a language file is named by a path with a '/' or ending in .txt");
   }
-  return (fs::path(shareDir) / "languages" / (value + ".txt")).string();
+  return Utf8FromPath(PathFromUtf8(shareDir) / "languages" / (value + ".txt"));
 }
 
 int Build(const std::vector<std::string>& args, std::ostream& out, const std::string& shareDir) {
@@ -175,7 +183,7 @@ int Build(const std::vector<std::string>& args, std::ostream& out, const std::st
     }
     if (a.Take("--loader", c.LoaderPath) || a.Take("--engine", c.EnginePath) || a.Take("--title", c.Title) ||
         a.Take("--output", c.OutputPath) || a.Take("-o", c.OutputPath) || a.Take("--file-data", c.FileDataPath) ||
-        a.Take("--block2", c.Block2Path))
+        a.Take("--block2", c.Block2Path) || a.Take("--depfile", c.DepfilePath))
       continue;
     if (a.Take("--language", v)) {
       c.LanguagePaths.push_back(LanguagePath(v, shareDir));
@@ -192,7 +200,7 @@ int Build(const std::vector<std::string>& args, std::ostream& out, const std::st
   }
   if (c.LoaderPath.empty()) {
     if (shareDir.empty()) throw EUsageError("--loader is required: this vellpack is not installed with a loader");
-    c.LoaderPath = (fs::path(shareDir) / "loader.exe").string();
+    c.LoaderPath = Utf8FromPath(PathFromUtf8(shareDir) / "loader.exe");
   }
   const std::pair<const std::string*, const char*> required[] = {
       {&c.EnginePath, "--engine"}, {&c.Title, "--title"}, {&c.OutputPath, "--output"}};
@@ -231,11 +239,11 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out) {
 }  // namespace
 
 std::string InstalledShareDir() {
+  const std::string exe = RunningExecutablePath();
+  if (exe.empty()) return "";
+  const fs::path share = PathFromUtf8(exe).parent_path().parent_path() / "share" / "vell";
   std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return "";
-  const fs::path share = exe.parent_path().parent_path() / "share" / "vell";
-  return fs::is_directory(share, error) ? share.string() : "";
+  return fs::is_directory(share, error) ? Utf8FromPath(share) : "";
 }
 
 int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

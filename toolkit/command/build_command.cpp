@@ -14,8 +14,22 @@
 namespace vell {
 namespace {
 
-std::string ReadOptional(const std::string& path, const std::string& what) {
-  return path.empty() ? std::string() : ReadInputFile(path, what);
+// `path` as a word of a Make rule: a space or a '#' would end the word or
+// the line, and a '$' starts a variable.
+std::string DepfileWord(const std::string& path) {
+  std::string word;
+  for (const char c : path) {
+    if (c == ' ' || c == '#') word += '\\';
+    if (c == '$') word += '$';
+    word += c;
+  }
+  return word;
+}
+
+std::string Depfile(const std::string& output, const std::vector<std::string>& inputs) {
+  std::string rule = DepfileWord(output) + ":";
+  for (const std::string& input : inputs) rule += " \\\n  " + DepfileWord(input);
+  return rule + "\n";
 }
 
 }  // namespace
@@ -24,13 +38,23 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
   if (command.LanguagePaths.empty()) throw EBuildError("at least one language is needed");
   if (command.LangDetectMode > 2) throw EBuildError("the language detection mode is 0, 1 or 2");
 
-  const std::string loader = ReadInputFile(command.LoaderPath, "loader");
+  // Every file read, for the same-file check and the depfile.
+  std::vector<std::string> inputs;
+  auto read = [&inputs](const std::string& path, const std::string& what) {
+    inputs.push_back(path);
+    return ReadInputFile(path, what);
+  };
+  auto readOptional = [&read](const std::string& path, const std::string& what) {
+    return path.empty() ? std::string() : read(path, what);
+  };
+
+  const std::string loader = read(command.LoaderPath, "loader");
   try {
     FindOffsetTableResource(loader);
   } catch (const EBuildError& e) {
     throw EBuildError("loader " + command.LoaderPath + ": " + e.what());
   }
-  const std::string engine = ReadInputFile(command.EnginePath, "setup engine");
+  const std::string engine = read(command.EnginePath, "setup engine");
   try {
     CheckPe32Image(engine);
   } catch (const EBuildError& e) {
@@ -49,7 +73,7 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
   std::vector<TLanguageInput> languages;
   std::set<std::string> names;
   for (const std::string& path : command.LanguagePaths) {
-    const TLanguageText text = ReadLanguageFile(path);
+    const TLanguageText text = ParseLanguageText(read(path, "language file"), path);
     // The loader takes the first entry of a name; a second one could never
     // be chosen.
     if (!names.insert(text.Name).second)
@@ -61,11 +85,17 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
     }
   }
 
-  const std::string fileData = ReadOptional(command.FileDataPath, "file data");
-  const std::string block2 = ReadOptional(command.Block2Path, "block 2 content");
+  const std::string fileData = readOptional(command.FileDataPath, "file data");
+  const std::string block2 = readOptional(command.Block2Path, "block 2 content");
   const std::string block1 = BuildSetupRecords(header, languages);
   const TBuiltSetup setup = BuildSetup({loader, engine, fileData, block1, block2, {}});
-  WriteFileReplacing(command.OutputPath, setup.Bytes);
+  WriteFileReplacing(command.OutputPath, setup.Bytes, inputs);
+  if (!command.DepfilePath.empty()) {
+    // Neither an input nor the setup just written may be lost to it.
+    std::vector<std::string> kept = inputs;
+    kept.push_back(command.OutputPath);
+    WriteFileReplacing(command.DepfilePath, Depfile(command.OutputPath, inputs), kept);
+  }
 
   const TSetupLayout& l = setup.Layout;
   out << "wrote " << command.OutputPath << ": " << setup.Bytes.size() << " bytes\n"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# vellpack.exe for Windows hosts, as an author unpacks it from the .zip made
+# by scripts/package.sh, run under Wine: into a folder whose name the ANSI
+# code page cannot hold, with inputs and an output named likewise
+# (LC_ALL=en_US.UTF-8: Wine's ANSI code page is 1252, which has neither
+# Greek nor Cyrillic). From the same inputs it builds the same bytes as the
+# installed Linux vellpack, and inspect prints the same reports; Ctrl-C
+# during a build leaves no temporary file and the old output as it was.
+# Usage: windows_host_test.sh PREFIX WORK WIN32_BUILD_DIR   (run by toolkit_test.sh,
+# with WORK inside the Windows build tree, whose Wine prefix wine-run.sh uses)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+prefix=$1
+work=$2
+win32=$3
+fail() { echo "windows host test: FAILED: $*" >&2; exit 1; }
+export LC_ALL=en_US.UTF-8
+# From inside WORK: wine-run.sh takes the Wine prefix of the build tree
+# around the current folder.
+wine_run() { (cd "$work" && "$root/cmake/wine-run.sh" "$@"); }
+
+zips=("$root"/build/package/vellpack-*-win32.zip)
+[ -f "${zips[0]}" ] || fail "no vellpack-*-win32.zip in build/package: run scripts/package.sh"
+rm -rf "$work"
+mkdir -p "$work/программы"
+(cd "$work/программы" && cmake -E tar xf "${zips[0]}")
+win=$(echo "$work"/программы/vellpack-*-win32)
+vellpack_exe=$win/bin/vellpack.exe
+
+echo "-- the .zip's contents"
+for f in bin/vellpack.exe share/vell/loader.exe share/doc/vellpack/README.md share/doc/vellpack/languages.md \
+         lib/cmake/VellPack/VellPackConfig.cmake lib/cmake/VellPack/VellPackConfigVersion.cmake; do
+  [ -f "$win/$f" ] || fail "the .zip lacks $f"
+done
+cmp "$win/share/vell/loader.exe" "$prefix/share/vell/loader.exe" || fail "the .zip's loader.exe is not the .deb's"
+diff -r "$win/share/vell/languages" "$prefix/share/vell/languages" || fail "the .zip's languages are not the .deb's"
+grep -q 'bin/vellpack.exe' "$win/lib/cmake/VellPack/VellPackConfig.cmake" || fail "the CMake package does not name vellpack.exe"
+# Statically linked: only DLLs of Windows itself.
+dlls=$(i686-w64-mingw32-objdump -p "$vellpack_exe" | sed -n 's/^\tDLL Name: //p')
+for dll in $dlls; do
+  case ${dll,,} in
+    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll) ;;
+    *) fail "vellpack.exe imports $dll" ;;
+  esac
+done
+version=$("$prefix/bin/vellpack" --version)
+[ "$(wine_run "$vellpack_exe" --version)" = "$version" ] || fail "vellpack.exe --version does not say $version"
+
+echo "-- the same setup from the same inputs"
+greek=$work/Ελληνικά
+mkdir -p "$greek"
+cp "$win32/demo/demo_engine.exe" "$greek/engine.exe"
+printf 'file data\n' >"$greek/данные.bin"
+cp "$prefix/share/vell/languages/el.txt" "$greek/ελληνικά.txt"
+args=(build --engine Ελληνικά/engine.exe --title "Wine Test" --language en --language Ελληνικά/ελληνικά.txt
+      --language ja --file-data Ελληνικά/данные.bin --startup-prompt off)
+# Both from the same folder, with the same relative names.
+(cd "$work" && "$prefix/bin/vellpack" "${args[@]}" --output linux.exe >/dev/null)
+wine_run "$vellpack_exe" "${args[@]}" --output установка.exe --depfile установка.d >"$work/windows-build.txt" ||
+  fail "vellpack.exe build failed: $(cat "$work/windows-build.txt")"
+grep -q "^wrote установка.exe: " "$work/windows-build.txt" || fail "vellpack.exe did not name its output: $(cat "$work/windows-build.txt")"
+cmp "$work/linux.exe" "$work/установка.exe" || fail "vellpack.exe and vellpack built different setups"
+# The depfile names what vellpack.exe read: the loader of its own
+# installation, found from its own place, and the inputs as given.
+depfile=$(cat "$work/установка.d")
+for word in '^установка.exe:' 'программы\\vellpack-[0-9.]*-win32\\share\\vell\\loader.exe' 'Ελληνικά/engine.exe' \
+            'share\\vell\\languages\\en.txt' 'Ελληνικά/ελληνικά.txt' 'share\\vell\\languages\\ja.txt' 'Ελληνικά/данные.bin'; do
+  grep -q "$word" <<<"$depfile" || fail "the depfile lacks $word: $depfile"
+done
+
+echo "-- the same reports"
+for json in "" --json; do
+  (cd "$work" && "$prefix/bin/vellpack" inspect $json установка.exe >"linux-inspect$json.txt") ||
+    fail "vellpack inspect $json rejects the setup"
+  wine_run "$vellpack_exe" inspect $json установка.exe >"$work/windows-inspect$json.txt" ||
+    fail "vellpack.exe inspect $json rejects the setup: $(cat "$work/windows-inspect$json.txt")"
+  cmp "$work/linux-inspect$json.txt" "$work/windows-inspect$json.txt" ||
+    fail "inspect $json reports differ: $(diff "$work/linux-inspect$json.txt" "$work/windows-inspect$json.txt" | head)"
+done
+grep -q '"file": "установка.exe"' "$work/windows-inspect--json.txt" || fail "inspect --json does not name установка.exe"
+
+echo "-- Ctrl-C while the output is written"
+# A large file data keeps the temporary file in place long enough for the
+# signal, which Wine turns into the console's Ctrl-C. Wine directly (not
+# wine-run.sh) so that the signal reaches the program; the prefix is the
+# one wine-run.sh has set up by now.
+truncate -s 300M "$work/large.bin"
+printf 'old setup\n' >"$greek/прерванная.exe"
+(cd "$work" && WINEPREFIX=${VELL_WINEPREFIX:-$win32/wineprefix} WINEDEBUG=-all \
+  exec wine "$vellpack_exe" "${args[@]}" --file-data large.bin --output Ελληνικά/прерванная.exe \
+  >"$work/ctrl-c.txt" 2>&1) &
+pid=$!
+temp=""
+for _ in $(seq 1200); do
+  temp=$(find "$greek" -name 'прерванная.exe.*.tmp' | head -n 1)
+  [ -z "$temp" ] && kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$temp" ] || { kill "$pid" 2>/dev/null || true; fail "no temporary output appeared: $(cat "$work/ctrl-c.txt")"; }
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" != 0 ] || fail "vellpack.exe ended with 0 after Ctrl-C: $(cat "$work/ctrl-c.txt")"
+[ ! -e "$temp" ] || fail "Ctrl-C left the temporary file $temp"
+[ "$(cat "$greek/прерванная.exe")" = "old setup" ] || fail "Ctrl-C changed the old output"
+rm -f "$work/large.bin"
+echo "windows host test: vellpack.exe built the same setup and reports as vellpack, with names outside the ANSI code page"

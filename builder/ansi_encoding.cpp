@@ -118,6 +118,15 @@ std::string EncodeAnsi(std::string_view utf8, uint32_t codePage) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  try {
+    for (size_t pos = 0; pos < text.size();) NextCodePoint(text, pos);
+  } catch (const EBuildError&) {
+    return false;
+  }
+  return true;
+}
+
 std::string DecodeFromCodePage(uint32_t codePage, std::string_view bytes) {
   std::unique_ptr<TCodePageConverter> converter;
   if (codePage != 0 && IsSupportedCodePage(codePage)) converter = std::make_unique<TCodePageConverter>(codePage);

@@ -22,6 +22,10 @@ std::string UnsupportedCodePageText(uint32_t codePage);
 // U+XXXX), or for a code page that is not supported.
 std::string EncodeAnsi(std::string_view utf8, uint32_t codePage);
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// values beyond U+10FFFF), the form EncodeAnsi takes.
+bool IsValidUtf8(std::string_view text);
+
 // `bytes` stored in code page `codePage`, as UTF-8. Never raises: a byte
 // that starts no character of the code page, and every byte of text in an
 // unsupported code page above ASCII, becomes U+FFFD.

@@ -20,11 +20,18 @@ struct TBuildCommand {
   std::vector<std::string> LanguagePaths;
   std::string FileDataPath;        // optional
   std::string Block2Path;          // optional
+  bool Quiet = false;              // no summary
+  bool Verbose = false;            // the inputs and the time in the summary
+  bool ShowProgress = false;       // stderr is a terminal
 };
 
-// Reads and checks every input, builds the setup executable and writes it
-// to OutputPath (whole or not at all). Reports the layout on `out`. Raises
-// EBuildError with a text for the user on any fault.
-void RunBuildCommand(const TBuildCommand& command, std::ostream& out);
+// A title longer than this does not fit one line of a message box.
+constexpr size_t kLongestTitleOnOneLine = 100;
+
+// Checks every input, then writes the setup executable to OutputPath
+// (whole or not at all), streaming the large inputs. The summary goes to
+// `out`; warnings and progress to `err`. Raises EBuildError with a text for
+// the user on any fault.
+void RunBuildCommand(const TBuildCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace vell

@@ -1,55 +1,119 @@
 #include "builder/build_command.h"
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <ostream>
 #include <set>
 
 #include "builder/ansi_encoding.h"
 #include "builder/build_error.h"
+#include "builder/command_languages.h"
+#include "builder/command_output.h"
+#include "builder/command_progress.h"
 #include "builder/file_io.h"
 #include "builder/language_file.h"
-#include "builder/pe_resources.h"
+#include "builder/pe_image_checks.h"
 #include "builder/record_writer.h"
 #include "builder/setup_builder.h"
+#include "container/block_reader.h"
 
 namespace vell {
 namespace {
 
-std::string ReadOptional(const std::string& path, const std::string& what) {
-  return path.empty() ? std::string() : ReadInputFile(path, what);
+// The engine runs as a 32-bit process and the loader converts it in one
+// buffer of a signed 32-bit size.
+constexpr uint64_t kLargestEngine = 0x7FFFFFFF;
+// The loader is a small program; this only keeps a wrong file from being
+// read whole.
+constexpr uint64_t kLargestLoader = 64 << 20;
+// The setup engine receives the header offset as a signed 32-bit number.
+constexpr uint64_t kLargestSignedOffset = 0x7FFFFFFF;
+
+// Runs `check` on an input, naming the input in its error.
+template <typename F>
+auto Checked(const TInputFile& file, F check) {
+  try {
+    return check();
+  } catch (const std::exception& e) {
+    throw EBuildError(file.Named() + ": " + e.what());
+  }
+}
+
+size_t CharacterCount(const std::string& utf8) {
+  size_t n = 0;
+  for (const char c : utf8) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void Warn(std::ostream& err, const std::string& text) { err << "vellpack: warning: " << text << "\n"; }
+
+// Warnings about a setup the loader accepts but that may not work as meant.
+void WarnAboutTitle(const TBuildCommand& c, const std::vector<TLanguageInput>& languages, std::ostream& err) {
+  const size_t length = CharacterCount(c.Title);
+  if (length > kLongestTitleOnOneLine)
+    Warn(err, "the title is " + std::to_string(length) + " characters long; the startup prompt shows about " +
+                  std::to_string(kLongestTitleOnOneLine) + " in one line");
+  if (c.TitleCodePage == 0) return;
+  for (const TLanguageInput& l : languages)
+    if (l.CodePage == c.TitleCodePage) return;
+  Warn(err, "no language of this setup uses code page " + std::to_string(c.TitleCodePage) +
+                ", the title's; the title reads right only on systems of that code page");
 }
 
 }  // namespace
 
-void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
-  if (command.LanguagePaths.empty()) throw EBuildError("at least one language is needed");
-  if (command.LangDetectMode > 2) throw EBuildError("the language detection mode is 0, 1 or 2");
+void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
+  if (c.LanguagePaths.empty()) throw EBuildError("at least one language is needed");
+  if (c.LangDetectMode > 2) throw EBuildError("the language detection mode is 0, 1 or 2");
 
-  const std::string loader = ReadInputFile(command.LoaderPath, "loader");
-  try {
-    FindOffsetTableResource(loader);
-  } catch (const EBuildError& e) {
-    throw EBuildError("loader " + command.LoaderPath + ": " + e.what());
-  }
-  const std::string engine = ReadInputFile(command.EnginePath, "setup engine");
-  try {
-    CheckPe32Image(engine);
-  } catch (const EBuildError& e) {
-    throw EBuildError("setup engine " + command.EnginePath + ": " + e.what());
-  }
+  // Every input is opened first: its size, kind and identity come from the
+  // open file, and nothing large is read before the sizes are known to fit.
+  TInputFile loaderFile(c.LoaderPath, "loader");
+  TInputFile engineFile(c.EnginePath, "setup engine");
+  std::unique_ptr<TInputFile> fileDataFile, block2File;
+  if (!c.FileDataPath.empty()) fileDataFile = std::make_unique<TInputFile>(c.FileDataPath, "file data");
+  if (!c.Block2Path.empty()) block2File = std::make_unique<TInputFile>(c.Block2Path, "block 2 content");
+  std::vector<std::unique_ptr<TInputFile>> languageFiles;
+  for (const std::string& path : c.LanguagePaths)
+    languageFiles.push_back(std::make_unique<TInputFile>(path, "language file"));
+  std::vector<const TInputFile*> inputs = {&loaderFile, &engineFile};
+  if (fileDataFile) inputs.push_back(fileDataFile.get());
+  if (block2File) inputs.push_back(block2File.get());
+  for (const auto& file : languageFiles) inputs.push_back(file.get());
+  const uint64_t fileDataSize = fileDataFile ? fileDataFile->Size() : 0;
+  const uint64_t block2Size = block2File ? block2File->Size() : 0;
+  // The smallest the setup can be: every block at least its header.
+  PlanSetupLayout(loaderFile.Size(), fileDataSize, kBlockHeaderSize, kBlockHeaderSize, kBlockHeaderSize);
+  if (engineFile.Size() > kLargestEngine) throw EBuildError(engineFile.Named() + " is too large (2 GiB at most)");
+  if (block2Size > kLargestEngine) throw EBuildError(block2File->Named() + " is too large (2 GiB at most)");
 
+  Checked(loaderFile, [&] {
+    TInputFileReader reader(loaderFile);
+    return CheckLoaderImage(TFileImage(reader));
+  });
+  Checked(engineFile, [&] {
+    TInputFileReader reader(engineFile);
+    CheckExecutableImage(TFileImage(reader));
+    return 0;
+  });
+
+  if (!IsValidUtf8(c.Title)) throw EBuildError("the title (--title) is not valid UTF-8");
   TSetupHeaderInput header;
   try {
-    header.InstallTitle = EncodeAnsi(command.Title, command.TitleCodePage);
+    header.InstallTitle = EncodeAnsi(c.Title, c.TitleCodePage);
   } catch (const EBuildError& e) {
     throw EBuildError(std::string("title: ") + e.what() + " (see --title-code-page)");
   }
-  header.LangDetectMode = command.LangDetectMode;
-  header.StartupOptions = command.StartupPrompt ? 0 : 1;
+  header.LangDetectMode = c.LangDetectMode;
+  header.StartupOptions = c.StartupPrompt ? 0 : 1;
 
   std::vector<TLanguageInput> languages;
   std::set<std::string> names;
-  for (const std::string& path : command.LanguagePaths) {
-    const TLanguageText text = ReadLanguageFile(path);
+  for (const std::unique_ptr<TInputFile>& file : languageFiles) {
+    const std::string& path = file->Path();
+    const TLanguageText text = ReadLanguageInput(*file);
     // The loader takes the first entry of a name; a second one could never
     // be chosen.
     if (!names.insert(text.Name).second)
@@ -60,15 +124,39 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
       throw EBuildError(path + ": " + e.what());
     }
   }
-
-  const std::string fileData = ReadOptional(command.FileDataPath, "file data");
-  const std::string block2 = ReadOptional(command.Block2Path, "block 2 content");
   const std::string block1 = BuildSetupRecords(header, languages);
-  const TBuiltSetup setup = BuildSetup({loader, engine, fileData, block1, block2, {}});
-  WriteFileReplacing(command.OutputPath, setup.Bytes);
 
+  TOutputFile output(c.OutputPath, inputs);
+
+  WarnAboutTitle(c, languages, err);
+  const uint64_t headerOffset = loaderFile.Size() + fileDataSize;
+  if (headerOffset > kLargestSignedOffset)
+    Warn(err, "the setup data begins at offset " + std::to_string(headerOffset) +
+                  ", beyond 2 GiB; the setup engine receives the header offset as a negative number");
+
+  const std::string loader = loaderFile.ReadAll(kLargestLoader, "is too large for the loader");
+  std::string engine = engineFile.ReadAll(kLargestEngine, "is too large (2 GiB at most)");
+  TMemorySource noData("");
+  std::unique_ptr<TInputFileSource> fileData, block2;
+  if (fileDataFile) fileData = std::make_unique<TInputFileSource>(*fileDataFile);
+  if (block2File) block2 = std::make_unique<TInputFileSource>(*block2File);
+
+  TProgressMeter progress(err, c.ShowProgress, "building " + c.OutputPath);
+  progress.SetTotal(loader.size() + fileDataSize + block1.size() + block2Size + engine.size());
+  TSetupStreamInput input;
+  input.LoaderImage = loader;
+  input.Engine = &engine;
+  input.FileData = fileData ? static_cast<TByteSource*>(fileData.get()) : &noData;
+  input.Block1 = block1;
+  input.Block2 = block2 ? static_cast<TByteSource*>(block2.get()) : &noData;
+  input.Progress = [&](uint64_t done) { progress.Update(done); };
+  const TWrittenSetup setup = WriteSetup(input, output);
+  output.Commit();
+  progress.Finish();
+
+  if (c.Quiet) return;
   const TSetupLayout& l = setup.Layout;
-  out << "wrote " << command.OutputPath << ": " << setup.Bytes.size() << " bytes\n"
+  out << "wrote " << c.OutputPath << ": " << l.ContainerSize << " bytes\n"
       << "  loader image   " << l.FileDataOffset << " bytes, offset table at " << l.TableOffset << "\n"
       << "  file data      " << l.HeaderOffset - l.FileDataOffset << " bytes at " << l.FileDataOffset << "\n"
       << "  header region  " << l.EngineBlockOffset - l.HeaderOffset << " bytes at " << l.HeaderOffset
@@ -77,6 +165,14 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
       << "  engine block   " << l.ContainerSize - l.EngineBlockOffset << " bytes at " << l.EngineBlockOffset
       << " (" << engine.size() << " bytes unpacked)\n"
       << "  languages      " << languages.size() << "\n";
+  if (!c.Verbose) return;
+  if (output.Target() != c.OutputPath) out << "  written to     " << output.Target() << "\n";
+  for (const TInputFile* input : inputs)
+    out << "  read " << input->What() << " " << input->Path() << " (" << input->Size() << " bytes)\n";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  out << "  took " << seconds << " s\n";
 }
 
 }  // namespace vell

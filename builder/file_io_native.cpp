@@ -4,68 +4,142 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "base/exceptions.h"
 #include "builder/build_error.h"
 
 namespace vell {
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+constexpr uint32_t kErrorReadFault = 30;  // ERROR_READ_FAULT
 
-// Removes the temporary file unless it was renamed into place.
-class TTempFile {
- public:
-  explicit TTempFile(std::string path) : Path(std::move(path)) {}
-  ~TTempFile() {
-    if (!Path.empty()) std::remove(Path.c_str());
-  }
-  void Release() { Path.clear(); }
-
- private:
-  std::string Path;
-};
+std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-std::string ReadInputFile(const std::string& path, const std::string& what) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EBuildError("cannot read the " + what + " " + path + ": " + Reason());
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) throw EBuildError("cannot read the " + what + " " + path + ": " + Reason());
-  return contents.str();
+const char* FileKindText(unsigned mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(&temp[0]);
-  if (fd < 0) throw EBuildError("cannot create a file beside " + path + ": " + Reason());
-  TTempFile guard(temp);
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+TInputFile::TInputFile(const std::string& path, const std::string& what) : FilePath(path), Name(what) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer before
+  // it can be refused.
+  Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (Fd < 0) {
+    const int error = errno;
+    throw EBuildError("cannot read " + Named() + ": " + Reason(error));
+  }
+  struct stat st;
+  if (fstat(Fd, &st) != 0) {
+    const int error = errno;
+    close(Fd);
+    throw EBuildError("cannot read " + Named() + ": " + Reason(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(Fd);
+    throw EBuildError("cannot read " + Named() + ": it is " + FileKindText(st.st_mode) + ", not a file");
+  }
+  fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+  FileSize = uint64_t(st.st_size);
+  FileDevice = uint64_t(st.st_dev);
+  FileInode = uint64_t(st.st_ino);
+}
+
+TInputFile::~TInputFile() { close(Fd); }
+
+size_t TInputFile::ReadSome(uint64_t offset, void* buffer, size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(Fd, out + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = Reason();
-      close(fd);
-      throw EBuildError("cannot write " + temp + ": " + reason);
+    if (n < 0) {
+      const int error = errno;
+      throw EBuildError("cannot read " + Named() + ": " + Reason(error));
     }
+    if (n == 0) break;
     done += size_t(n);
   }
-  // mkstemp makes the file private; an executable is for everyone to run.
-  const mode_t mask = umask(0);
-  umask(mask);
-  const bool written = fchmod(fd, 0777 & ~mask) == 0 && fsync(fd) == 0;
-  const std::string reason = written ? "" : Reason();
-  if (close(fd) != 0 || !written) throw EBuildError("cannot write " + temp + ": " + (written ? Reason() : reason));
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-    throw EBuildError("cannot rename " + temp + " to " + path + ": " + Reason());
-  guard.Release();
+  return done;
+}
+
+void TInputFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
+  const size_t done = ReadSome(offset, buffer, size);
+  if (done != size)
+    throw EBuildError("cannot read " + Named() + ": it ends after " + std::to_string(offset + done) +
+                      " of its " + std::to_string(FileSize) + " bytes (it changed while vellpack read it)");
+}
+
+std::string TInputFile::ReadAll(uint64_t limit, const std::string& tooLarge) {
+  if (FileSize > limit) throw EBuildError(Named() + " " + tooLarge);
+  std::string bytes(size_t(FileSize), '\0');
+  constexpr size_t kPiece = 1 << 20;
+  for (uint64_t at = 0; at < FileSize; at += kPiece)
+    ReadAt(at, &bytes[size_t(at)], size_t(std::min<uint64_t>(kPiece, FileSize - at)));
+  CheckUnchanged();
+  return bytes;
+}
+
+void TInputFile::CheckUnchanged() {
+  char extra;
+  if (ReadSome(FileSize, &extra, 1) != 0)
+    throw EBuildError("cannot read " + Named() + ": it grew while vellpack read it");
+}
+
+void TInputFileSource::ReadNext(void* buffer, size_t size) {
+  File.ReadAt(Position, buffer, size);
+  Position += size;
+  if (Position == File.Size()) File.CheckUnchanged();
+}
+
+TInputFileReader::TInputFileReader(TInputFile& file) : File(file) {}
+
+uint32_t TInputFileReader::Read(void* buffer, uint32_t count) {
+  const uint64_t size = File.Size();
+  if (Position >= size || count == 0) return 0;
+  const uint32_t wanted = uint32_t(std::min<uint64_t>(count, size - Position));
+  auto* out = static_cast<char*>(buffer);
+  uint32_t done = 0;
+  try {
+    while (done < wanted) {
+      const uint64_t at = Position + done;
+      if (at < BufferStart || at >= BufferStart + Buffer.size()) {
+        // Large reads bypass the buffer; small ones refill it.
+        if (wanted - done >= kBufferSize) {
+          File.ReadAt(at, out + done, wanted - done);
+          Consumed += wanted - done;
+          done = wanted;
+          break;
+        }
+        Buffer.resize(size_t(std::min<uint64_t>(kBufferSize, size - at)));
+        BufferStart = at;
+        File.ReadAt(at, &Buffer[0], Buffer.size());
+        Consumed += Buffer.size();
+      }
+      const size_t inBuffer = size_t(at - BufferStart);
+      const uint32_t n = uint32_t(std::min<uint64_t>(wanted - done, Buffer.size() - inBuffer));
+      std::memcpy(out + done, Buffer.data() + inBuffer, n);
+      done += n;
+    }
+  } catch (const EBuildError& e) {
+    Buffer.clear();
+    if (FirstFailure.empty()) FirstFailure = e.what();
+    throw EFileError(e.what(), kErrorReadFault);
+  }
+  Position += done;
+  return done;
+}
+
+void TInputFileReader::Write(const void*, uint32_t) {
+  throw EFileError("cannot write " + File.Named() + ": it is only read", kErrorReadFault);
 }
 
 }  // namespace vell

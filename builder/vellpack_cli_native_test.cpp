@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/bytes.h"
 #include "builder/pe_image_fixture.h"
-#include "builder/setup_builder.h"
 
 namespace vell {
 namespace {
@@ -25,10 +32,15 @@ struct TRun {
   std::string Err;
 };
 
-TRun Vellpack(std::vector<std::string> args) {
+TRun Vellpack(std::vector<std::string> args, const std::string& shareDir = "") {
   std::ostringstream out, err;
-  const int status = RunVellpack(args, out, err);
+  const int status = RunVellpack(args, out, err, shareDir);
   return {status, out.str(), err.str()};
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class VellpackCli : public ::testing::Test {
@@ -40,6 +52,7 @@ class VellpackCli : public ::testing::Test {
     Write("loader.exe", TPeImageFixture().Make());
     Write("engine.exe", TPeImageFixture().Make() + std::string(5000, '\xE8'));
     Write("data.bin", "file data");
+    for (const char* name : {"en.txt", "de.txt"}) Write(name, ReadFile(LanguageFile(name)));
   }
   void TearDown() override { fs::remove_all(Dir); }
 
@@ -47,14 +60,37 @@ class VellpackCli : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) const { return ReadFile(Dir / name); }
   std::vector<std::string> BuildArgs(const std::string& output = "setup.exe") const {
-    return {"build",      "--loader",   Path("loader.exe"),      "--engine",   Path("engine.exe"),
-            "--title",    "Demo 1.0",   "--language",            LanguageFile("en.txt"),
-            "--language", LanguageFile("de.txt"), "--file-data", Path("data.bin"), "-o", Path(output)};
+    return {"build",      "--loader",         Path("loader.exe"), "--engine",    Path("engine.exe"),
+            "--title",    "Demo 1.0",         "--language",       Path("en.txt"), "--language",
+            Path("de.txt"), "--file-data",    Path("data.bin"),   "-o",          Path(output)};
+  }
+  // BuildArgs with each option's first value replaced, or the option added.
+  std::vector<std::string> With(const std::vector<std::pair<std::string, std::string>>& changes) const {
+    std::vector<std::string> args = BuildArgs();
+    for (const auto& [option, value] : changes) {
+      auto at = std::find(args.begin(), args.end(), option);
+      if (at != args.end()) *(at + 1) = value;
+      else args.insert(args.end(), {option, value});
+    }
+    return args;
+  }
+
+  // Every entry of the folder: its kind, size and time of change, and the
+  // bytes of the small files. Equal snapshots mean that a run wrote
+  // nothing: no output, no temporary file, no input changed.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(Dir)) {
+      struct stat st;
+      lstat(e.path().c_str(), &st);
+      std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+      if (S_ISREG(st.st_mode) && st.st_size < (1 << 20)) state += " " + ReadFile(e.path());
+      entries[e.path().filename().string()] = state;
+    }
+    return entries;
   }
 
   fs::path Dir;
@@ -62,10 +98,13 @@ class VellpackCli : public ::testing::Test {
 
 TEST_F(VellpackCli, BuildsWhatInspectAccepts) {
   std::vector<std::string> args = BuildArgs();
-  for (const char* extra : {"--startup-prompt=off", "--lang-detect", "locale"}) args.push_back(extra);
+  for (const char* extra : {"--startup-prompt=off", "--lang-detect", "locale", "--verbose"}) args.push_back(extra);
   const TRun build = Vellpack(args);
   ASSERT_EQ(build.Status, kExitOk) << build.Err;
-  EXPECT_NE(build.Out.find("wrote " + Path("setup.exe")), std::string::npos) << build.Out;
+  EXPECT_EQ(build.Err, "");
+  for (const std::string& expected : std::vector<std::string>{"wrote " + Path("setup.exe"), "read setup engine " + Path("engine.exe"),
+                                     "read language file " + Path("de.txt"), " s\n"})
+    EXPECT_NE(build.Out.find(expected), std::string::npos) << expected << "\n" << build.Out;
 
   const TRun inspect = Vellpack({"inspect", Path("setup.exe")});
   EXPECT_EQ(inspect.Status, kExitOk) << inspect.Out;
@@ -75,49 +114,86 @@ TEST_F(VellpackCli, BuildsWhatInspectAccepts) {
                                "LangName \"de\", LangId 0x0407, CodePage 1252", "pass  messages \"de\"",
                                "pass  engine CRC", "the loader accepts this file"})
     EXPECT_NE(inspect.Out.find(expected), std::string::npos) << expected << "\n" << inspect.Out;
-  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 4u) << "no temporary file is left";
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 6u) << "no temporary file is left";
+
+  const TRun quiet = Vellpack(With({{"-q", "--title-code-page=0"}}));
+  EXPECT_EQ(quiet.Status, kExitOk) << quiet.Err;
+  EXPECT_EQ(quiet.Out, "");
 }
 
 // An installed vellpack takes the loader and the languages of its own
-// installation unless told otherwise.
+// installation unless told otherwise, and finds a language by its file
+// name or its Name in any case.
 TEST_F(VellpackCli, BuildsFromItsInstallation) {
   const fs::path share = Dir / "share";
   fs::create_directories(share / "languages");
   fs::copy_file(Path("loader.exe"), share / "loader.exe");
-  for (const char* name : {"en.txt", "de.txt"}) fs::copy_file(LanguageFile(name), share / "languages" / name);
+  for (const char* name : {"en.txt", "de.txt", "pt-br.txt"})
+    fs::copy_file(LanguageFile(name), share / "languages" / name);
   const std::string shareDir = share.string();
   auto build = [&](std::vector<std::string> languages, const std::string& shareDir, const char* output) {
     std::vector<std::string> args = {"build", "--engine", Path("engine.exe"), "--title", "Demo 1.0",
                                      "--file-data", Path("data.bin"), "-o", Path(output)};
     for (const std::string& l : languages) args.insert(args.end(), {"--language", l});
-    std::ostringstream out, err;
-    const int status = RunVellpack(args, out, err, shareDir);
-    return TRun{status, out.str(), err.str()};
+    return Vellpack(args, shareDir);
   };
 
   // A name is a shipped language; a value with a slash or ending in .txt is a file.
-  const TRun installed = build({"en", LanguageFile("de.txt")}, shareDir, "installed.exe");
+  const TRun installed = build({"EN", Path("de.txt")}, shareDir, "installed.exe");
   ASSERT_EQ(installed.Status, kExitOk) << installed.Err;
   ASSERT_EQ(Vellpack(BuildArgs("explicit.exe")).Status, kExitOk);
   EXPECT_TRUE(Read("installed.exe") == Read("explicit.exe"));
-  // Not a shipped name, but a file in the current directory (there is none).
-  const TRun relative = build({"de.txt", "en"}, shareDir, "relative.exe");
-  EXPECT_EQ(relative.Status, kExitFailure);
-  EXPECT_NE(relative.Err.find("de.txt: cannot open the language file"), std::string::npos) << relative.Err;
+  for (const char* name : {"pt-BR", "pt-br", "PT-Br"}) {
+    const TRun r = build({name}, shareDir, "pt.exe");
+    EXPECT_EQ(r.Status, kExitOk) << name << ": " << r.Err;
+  }
 
+  const TRun listed = Vellpack({"languages"}, shareDir);
+  EXPECT_EQ(listed.Status, kExitOk) << listed.Err;
+  EXPECT_EQ(listed.Out,
+            "NAME   LANGID  CODE PAGE  LANGUAGE\n"
+            "de     0x0407  1252       Deutsch\n"
+            "en     0x0409  0          English\n"
+            "pt-BR  0x0416  1252       Portugu\xC3\xAAs (Brasil)\n");
+
+  // A vellpack moved without its share folder says where it looked.
+  const std::string moved = (Dir / "moved" / "share" / "vell").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string shareDir;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"build", "--language", "fr"}, shareDir, kExitUsage, "--engine, --title and --output are required"},
+      {{"build"}, moved, kExitUsage,
+       "--loader, --engine, --title, --language and --output are required (there is no loader.exe in " + moved},
+      {{"languages"}, moved, kExitFailure, "no languages are installed: there is no folder " + moved + "/languages"},
+      {{"languages", "x"}, shareDir, kExitUsage, "languages takes no arguments"},
+  };
+  for (const auto& c : cases) {
+    const TRun r = Vellpack(c.args, c.shareDir);
+    EXPECT_EQ(r.Status, c.status);
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+  }
   const struct {
     std::vector<std::string> languages;
     std::string shareDir;
-    int status;
-    const char* message;
-  } cases[] = {
-      {{"fr"}, shareDir, kExitFailure, "no language \"fr\" is installed (there are de, en)"},
-      {{"en"}, "", kExitFailure, "no language \"en\" is installed (none are)"},
-      {{LanguageFile("en.txt")}, "", kExitUsage, "--loader is required"},
+    std::string message;
+  } refused[] = {
+      {{"fr"}, shareDir, "no language \"fr\" is installed in " + shareDir + "/languages (there are de, en, pt-BR)"},
+      {{"en"}, moved, "no language \"en\" is installed: there is no folder " + moved + "/languages"},
+      {{"en"}, "", "no language \"en\" is installed (none are)"},
+      // Not a shipped name, but a file in the current directory (there is none).
+      {{"de.txt", "en"}, shareDir, "cannot read the language file de.txt: No such file or directory"},
   };
-  for (const auto& c : cases) {
-    const TRun r = build(c.languages, c.shareDir, "refused.exe");
-    EXPECT_EQ(r.Status, c.status);
+  for (const auto& c : refused) {
+    std::vector<std::string> languages = c.languages;
+    const TRun r = c.shareDir == shareDir ? build(languages, c.shareDir, "refused.exe")
+                                          : Vellpack({"build", "--loader", Path("loader.exe"), "--engine",
+                                                      Path("engine.exe"), "--title", "T", "--language",
+                                                      languages[0], "-o", Path("refused.exe")},
+                                                     c.shareDir);
+    EXPECT_EQ(r.Status, kExitFailure);
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
   }
   EXPECT_FALSE(fs::exists(Path("refused.exe")));
@@ -129,17 +205,37 @@ TEST_F(VellpackCli, SameInputsSameBytes) {
   EXPECT_EQ(Read("one.exe"), Read("two.exe"));
 }
 
-TEST_F(VellpackCli, InspectReportsRejection) {
+TEST_F(VellpackCli, InspectExitStatus) {
   ASSERT_EQ(Vellpack(BuildArgs()).Status, kExitOk);
   std::string bytes = Read("setup.exe");
   bytes.pop_back();
   Write("short.exe", bytes);
-  const TRun r = Vellpack({"inspect", Path("short.exe")});
-  EXPECT_EQ(r.Status, kExitFailure);
-  EXPECT_NE(r.Out.find("FAIL  file size (offset " + std::to_string(bytes.size()) + ")"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("rejects this file: file size fails"), std::string::npos) << r.Out;
-
-  EXPECT_EQ(Vellpack({"inspect", Path("missing.exe")}).Status, kExitFailure);
+  fs::create_directory(Path("folder.exe"));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // found in stdout; "" for none at all
+    std::string err;  // found in stderr; "" for none at all
+  } cases[] = {
+      {{"inspect", Path("setup.exe")}, kExitOk, "the loader accepts this file", ""},
+      {{"inspect", "--quiet", Path("setup.exe")}, kExitOk, "", ""},
+      {{"inspect", "-v", Path("setup.exe")}, kExitOk, "the loader accepts this file", " bytes of " + Path("setup.exe")},
+      {{"inspect", Path("short.exe")}, kExitFailure,
+       "FAIL  file size (offset " + std::to_string(bytes.size()) + ")", ""},
+      {{"inspect", Path("missing.exe")}, kExitCannotRead, "",
+       "cannot read the setup executable " + Path("missing.exe") + ": No such file or directory"},
+      {{"inspect", "--json", Path("folder.exe")}, kExitCannotRead, "",
+       "cannot read the setup executable " + Path("folder.exe") + ": it is a directory, not a file"},
+  };
+  for (const auto& c : cases) {
+    const TRun r = Vellpack(c.args);
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(r.Status, c.status);
+    if (c.out.empty()) EXPECT_EQ(r.Out, "");
+    else EXPECT_NE(r.Out.find(c.out), std::string::npos) << r.Out;
+    if (c.err.empty()) EXPECT_EQ(r.Err, "");
+    else EXPECT_NE(r.Err.find(c.err), std::string::npos) << r.Err;
+  }
 
   // The JSON report keeps the exit status.
   for (const char* name : {"setup.exe", "short.exe"}) {
@@ -152,9 +248,10 @@ TEST_F(VellpackCli, InspectReportsRejection) {
   }
 }
 
-// Each bad input is refused with its reason, and whatever was at the output
-// path stays as it was.
-TEST_F(VellpackCli, RefusesBadInput) {
+// Every input that vellpack cannot use, and every output it cannot safely
+// replace, is refused with its reason before anything is written: no
+// output, no temporary file, and every input as it was.
+TEST_F(VellpackCli, RefusesWhatItCannotUse) {
   TPeImageFixture x64;
   x64.Machine = 0x8664;
   Write("x64.exe", x64.Make());
@@ -164,58 +261,186 @@ TEST_F(VellpackCli, RefusesBadInput) {
   TPeImageFixture bigTable;
   bigTable.ResourceData.resize(45);
   Write("bigtable.exe", bigTable.Make());
+  TPeImageFixture dll;
+  dll.Characteristics = 0x2102;
+  Write("library.dll", dll.Make());
+  TPeImageFixture object;
+  object.Characteristics = 0x0100;
+  Write("object.exe", object.Make());
+  Write("trailing.exe", TPeImageFixture().Make() + "appended");
+  // A signature's certificate table, as a signing tool appends it.
+  std::string signedLoader = TPeImageFixture().Make();
+  PutU32LE(&signedLoader[TPeImageFixture::kPeOffset + 24 + 96 + 32], uint32_t(signedLoader.size()));
+  PutU32LE(&signedLoader[TPeImageFixture::kPeOffset + 24 + 96 + 36], 8);
+  Write("signed.exe", signedLoader + std::string(8, 'S'));
+  ASSERT_EQ(Vellpack(BuildArgs("built.exe")).Status, kExitOk);
   Write("text.txt", "not an executable");
-  Write("many.txt", "Name=xx\nLangId=1\nCodePage=0\n207=one too many\n");
-  const char nul[] = "Name=xx\nLangId=1\nCodePage=0\n5=a\0b\n";
-  Write("nul.txt", std::string(nul, sizeof nul - 1));
-  Write("en2.txt", "Name=en\nLangId=1\nCodePage=0\n");
 
-  struct Case {
-    const char* option;  // replaces the option's first value, or is added
-    std::string value;
-    int status;
-    const char* message;
-  } cases[] = {
-      {"--loader", Path("missing.exe"), kExitFailure, "cannot read the loader"},
-      {"--loader", Path("text.txt"), kExitFailure, "not a Windows executable"},
-      {"--loader", Path("x64.exe"), kExitFailure, "not i386"},
-      {"--loader", Path("notable.exe"), kExitFailure, "has no resource 11111"},
-      {"--loader", Path("bigtable.exe"), kExitFailure, "is 45 bytes, not 44"},
-      {"--engine", Path("text.txt"), kExitFailure, "setup engine"},
-      {"--engine", Path("x64.exe"), kExitFailure, "not i386"},
-      {"--language", Path("many.txt"), kExitFailure, "message 207 does not exist"},
-      {"--language", Path("nul.txt"), kExitFailure, "NUL byte"},
-      {"--extra-language", Path("en2.txt"), kExitFailure, "\"en\" is given twice"},
-      {"--file-data", Path("missing.bin"), kExitFailure, "cannot read the file data"},
-      {"--title", "Caf\xC3\xA9", kExitFailure, "--title-code-page"},
-      {"--title-code-page", "437", kExitUsage, "--title-code-page takes 0, 874"},
-      {"--lang-detect", "3", kExitUsage, "--lang-detect takes"},
-      {"--startup-prompt", "maybe", kExitUsage, "--startup-prompt takes"},
-      {"--bogus", "x", kExitUsage, "unknown argument \"--bogus\""},
+  const std::string en = Read("en.txt");
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = en;
+    text.replace(text.find(from), from.size(), to);
+    return text;
   };
+  Write("many.txt", en + "207=one too many\n");
+  Write("nul.txt", en + std::string("5=a\0b\n", 6));
+  Write("no152.txt", replaced("152=", "# 152="));
+  Write("percent.txt", en + "5=50%x\n");
+  Write("argument.txt", replaced("%1. Do", "%1 into %2. Do"));
+  Write("en2.txt", en);
+
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(Path("data.bin"), Path("link-to-data"));
+  std::vector<std::string> twice = BuildArgs();
+  twice.insert(twice.end(), {"--language", Path("en2.txt")});
+  // Sparse: the size alone is refused, before anything is read.
+  {
+    std::ofstream(Path("huge.bin"));
+    fs::resize_file(Path("huge.bin"), (uint64_t(4) << 30) - 1000);
+    std::ofstream(Path("huge.exe"));
+    fs::resize_file(Path("huge.exe"), uint64_t(2) << 30);
+  }
   Write("setup.exe", "old contents");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.option) + " " + c.value);
-    std::vector<std::string> args = BuildArgs();
-    bool replaced = false;
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-      if (args[i] == c.option && !replaced) {
-        args[i + 1] = c.value;
-        replaced = true;
-      }
-    }
-    if (std::string(c.option) == "--extra-language") {
-      args.insert(args.end(), {"--language", c.value});
-    } else if (!replaced) {
-      args.insert(args.end(), {c.option, c.value});
-    }
-    const TRun r = Vellpack(args);
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      // Loaders that are not the loader as built.
+      {With({{"--loader", Path("missing.exe")}}), kExitFailure, "cannot read the loader " + Path("missing.exe")},
+      {With({{"--loader", Path("text.txt")}}), kExitFailure, "not a Windows executable (no MZ header)"},
+      {With({{"--loader", Path("x64.exe")}}), kExitFailure, "not i386"},
+      {With({{"--loader", Path("notable.exe")}}), kExitFailure, "has no resource 11111"},
+      {With({{"--loader", Path("bigtable.exe")}}), kExitFailure, "is 45 bytes, not 44"},
+      {With({{"--loader", Path("built.exe")}}), kExitFailure,
+       "the loader " + Path("built.exe") + ": this is a setup made by vellpack, not the loader as built; "
+       "'vellpack inspect' shows what it holds"},
+      {With({{"--loader", Path("signed.exe")}}), kExitFailure, "the loader is signed"},
+      {With({{"--loader", Path("trailing.exe")}}), kExitFailure, "holds 8 bytes after its image"},
+      // Engines Windows cannot start.
+      {With({{"--engine", Path("library.dll")}}), kExitFailure,
+       "the setup engine " + Path("library.dll") + ": a DLL, not a program"},
+      {With({{"--engine", Path("object.exe")}}), kExitFailure, "not an executable image"},
+      {With({{"--engine", Path("folder")}}), kExitFailure,
+       "cannot read the setup engine " + Path("folder") + ": it is a directory, not a file"},
+      {With({{"--engine", Path("text.txt")}}), kExitFailure, "no MZ header"},
+      {With({{"--engine", Path("huge.exe")}}), kExitFailure, "is too large (2 GiB at most)"},
+      // Language files the loader could not show right.
+      {With({{"--language", Path("many.txt")}}), kExitFailure, "message 207 does not exist"},
+      {With({{"--language", Path("nul.txt")}}), kExitFailure, "NUL byte"},
+      {With({{"--language", Path("no152.txt")}}), kExitFailure,
+       Path("no152.txt") + ": message 152 (text of the startup prompt) is missing"},
+      {With({{"--language", Path("percent.txt")}}), kExitFailure,
+       Path("percent.txt") + ":17: message 5: unknown sequence \"%x\""},
+      {With({{"--language", Path("argument.txt")}}), kExitFailure,
+       Path("argument.txt") + ":16: message 152 (text of the startup prompt) uses %2"},
+      {twice, kExitFailure, "\"en\" is given twice"},
+      // Data that cannot be taken whole.
+      {With({{"--file-data", Path("missing.bin")}}), kExitFailure, "cannot read the file data"},
+      {With({{"--file-data", Path("fifo")}}), kExitFailure, "it is a FIFO, not a file"},
+      {With({{"--file-data", Path("huge.bin")}}), kExitFailure, "its offsets reach 4 GiB at most"},
+      // Titles.
+      {With({{"--title", "Caf\xC3\xA9"}}), kExitFailure, "cannot be written in code page 0 (ASCII only) (see --title-code-page)"},
+      {With({{"--title", "Caf\xE9"}}), kExitFailure, "the title (--title) is not valid UTF-8"},
+      {With({{"--title", ""}}), kExitUsage, "--title is empty"},
+      // Outputs that cannot be replaced safely.
+      {With({{"-o", Path("folder")}}), kExitFailure, "cannot write the setup to " + Path("folder") + ": it is a directory"},
+      {With({{"-o", Path("fifo")}}), kExitFailure, "it is a FIFO; give the path of a file"},
+      {With({{"-o", Path("engine.exe")}}), kExitFailure,
+       "it is the setup engine " + Path("engine.exe") + "; vellpack does not overwrite its inputs"},
+      {With({{"-o", Path("folder/../loader.exe")}}), kExitFailure, "it is the loader " + Path("loader.exe")},
+      {With({{"-o", Path("link-to-data")}}), kExitFailure,
+       Path("link-to-data") + " (" + Path("data.bin") + "): it is the file data"},
+      {With({{"-o", Path("de.txt")}}), kExitFailure, "it is the language file " + Path("de.txt")},
+      {With({{"-o", Path("nowhere/setup.exe")}}), kExitFailure,
+       "cannot create a file in " + Path("nowhere") + " to write " + Path("nowhere/setup.exe") +
+           ": No such file or directory"},
+      // Usage.
+      {{"build"}, kExitUsage,
+       "--loader, --engine, --title, --language and --output are required (this vellpack is not installed with a loader)"},
+      {With({{"--title-code-page", "437"}}), kExitUsage, "--title-code-page takes 0, 874"},
+      {With({{"--lang-detect", "3"}}), kExitUsage, "--lang-detect takes"},
+      {With({{"--startup-prompt", "maybe"}}), kExitUsage, "--startup-prompt takes"},
+      {With({{"--bogus", "x"}}), kExitUsage, "unknown argument \"--bogus\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto before = Snapshot();
+    const TRun r = Vellpack(c.args);
     EXPECT_EQ(r.Status, c.status);
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     EXPECT_EQ(r.Out, "");
-    EXPECT_TRUE(Read("setup.exe") == "old contents");
+    EXPECT_EQ(Snapshot(), before);
   }
-  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 11u) << "no temporary file is left";
+}
+
+// A symbolic link as the output is followed, and the file it names is
+// replaced: the link stays a link.
+TEST_F(VellpackCli, ReplacesTheFileALinkNames) {
+  fs::create_directory(Path("release"));
+  Write("release/setup.exe", "old");
+  fs::create_symlink("release/setup.exe", Path("latest.exe"));
+  const TRun r = Vellpack(With({{"-o", Path("latest.exe")}}));
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_TRUE(fs::is_symlink(Path("latest.exe")));
+  EXPECT_EQ(Vellpack({"inspect", "-q", Path("release/setup.exe")}).Status, kExitOk);
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Path("release")), {}).size(), 1u);
+}
+
+// Setups the loader accepts but that may not work as meant are built, with
+// a warning.
+TEST_F(VellpackCli, WarnsAboutDoubtfulSetups) {
+  const struct {
+    std::vector<std::string> args;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {BuildArgs(), ""},
+      {With({{"--title", std::string(101, 'T')}}),
+       "vellpack: warning: the title is 101 characters long; the startup prompt shows about 100 in one line\n"},
+      {With({{"--title-code-page", "1252"}}), ""},  // de is stored in 1252
+      {With({{"--title-code-page", "932"}}),
+       "vellpack: warning: no language of this setup uses code page 932, the title's; the title reads right only "
+       "on systems of that code page\n"},
+  };
+  for (const auto& c : cases) {
+    const TRun r = Vellpack(c.args);
+    EXPECT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(r.Err, c.warning);
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP during a long build remove the temporary file
+// and end vellpack by the same signal.
+TEST_F(VellpackCli, SignalsLeaveNothingBehind) {
+  {
+    std::ofstream(Path("large.bin"));
+    fs::resize_file(Path("large.bin"), uint64_t(1) << 30);
+  }
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const auto before = Snapshot();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ostringstream out, err;
+      _exit(RunVellpack(With({{"--file-data", Path("large.bin")}}), out, err));
+    }
+    // Signalled once the temporary file is there.
+    bool started = false;
+    for (int i = 0; i < 3000 && !started; ++i) {
+      for (const fs::directory_entry& e : fs::directory_iterator(Dir))
+        started |= e.path().filename().string().rfind("setup.exe.", 0) == 0;
+      if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 TEST_F(VellpackCli, UsageErrorsAndHelp) {
@@ -226,15 +451,18 @@ TEST_F(VellpackCli, UsageErrorsAndHelp) {
   } cases[] = {
       {{}, kExitUsage, "no command given"},
       {{"pack"}, kExitUsage, "unknown command \"pack\""},
-      {{"build", "--loader", "x"}, kExitUsage, "--engine is required"},
+      {{"build", "--loader", "x"}, kExitUsage, "--engine, --title, --language and --output are required\n"},
       {{"build", "--title"}, kExitUsage, "--title needs a value"},
+      {{"build", "--engine="}, kExitUsage, "--engine is empty"},
+      {{"build", "-q", "-v"}, kExitUsage, "--quiet and --verbose exclude each other"},
       {{"inspect"}, kExitUsage, "inspect needs a file"},
       {{"inspect", "a", "b"}, kExitUsage, "inspect takes one file"},
-      {{"--help"}, kExitOk, "Usage: vellpack COMMAND"},
+      {{"--help"}, kExitOk, "languages  list the languages installed with vellpack"},
       {{"--version"}, kExitOk, "vellpack " VELL_VERSION "\n"},
       {{"inspect", "--xml", "a"}, kExitUsage, "unknown option \"--xml\""},
       {{"build", "--help"}, kExitOk, "--startup-prompt on|off"},
-      {{"inspect", "--help"}, kExitOk, "Usage: vellpack inspect [--json] FILE"},
+      {{"inspect", "--help"}, kExitOk, "3 when the file\ncannot be read"},
+      {{"languages", "--help"}, kExitOk, "Usage: vellpack languages"},
   };
   for (const auto& c : cases) {
     const TRun r = Vellpack(c.args);

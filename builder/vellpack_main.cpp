@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,5 +8,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return vell::RunVellpack(args, std::cout, std::cerr, vell::InstalledShareDir());
+  return vell::RunVellpack(args, std::cout, std::cerr, vell::InstalledShareDir(), isatty(STDERR_FILENO) == 1);
 }

@@ -28,6 +28,15 @@ struct TBuildCommand {
 // A title longer than this does not fit one line of a message box.
 constexpr size_t kLongestTitleOnOneLine = 100;
 
+struct TLanguageInput;
+
+// What may not work as meant in a setup the loader accepts: a title too
+// long for one line, a title code page no language uses, setup data
+// beyond 2 GiB (at `headerOffset`), whose offset the setup engine receives
+// as a negative number. The title is valid UTF-8.
+std::vector<std::string> SetupWarnings(const TBuildCommand& command, const std::vector<TLanguageInput>& languages,
+                                       uint64_t headerOffset);
+
 // Checks every input, then writes the setup executable to OutputPath
 // (whole or not at all), streaming the large inputs. The summary goes to
 // `out`; warnings and progress to `err`. Raises EBuildError with a text for

@@ -1,5 +1,6 @@
 #include "builder/build_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -46,22 +47,26 @@ size_t CharacterCount(const std::string& utf8) {
   return n;
 }
 
-void Warn(std::ostream& err, const std::string& text) { err << "vellpack: warning: " << text << "\n"; }
+}  // namespace
 
-// Warnings about a setup the loader accepts but that may not work as meant.
-void WarnAboutTitle(const TBuildCommand& c, const std::vector<TLanguageInput>& languages, std::ostream& err) {
+std::vector<std::string> SetupWarnings(const TBuildCommand& c, const std::vector<TLanguageInput>& languages,
+                                       uint64_t headerOffset) {
+  std::vector<std::string> warnings;
   const size_t length = CharacterCount(c.Title);
   if (length > kLongestTitleOnOneLine)
-    Warn(err, "the title is " + std::to_string(length) + " characters long; the startup prompt shows about " +
-                  std::to_string(kLongestTitleOnOneLine) + " in one line");
-  if (c.TitleCodePage == 0) return;
-  for (const TLanguageInput& l : languages)
-    if (l.CodePage == c.TitleCodePage) return;
-  Warn(err, "no language of this setup uses code page " + std::to_string(c.TitleCodePage) +
-                ", the title's; the title reads right only on systems of that code page");
+    warnings.push_back("the title is " + std::to_string(length) + " characters long; the startup prompt shows about " +
+                       std::to_string(kLongestTitleOnOneLine) + " in one line");
+  const bool titleCodePageUsed =
+      c.TitleCodePage == 0 || std::any_of(languages.begin(), languages.end(),
+                                          [&](const TLanguageInput& l) { return l.CodePage == c.TitleCodePage; });
+  if (!titleCodePageUsed)
+    warnings.push_back("no language of this setup uses code page " + std::to_string(c.TitleCodePage) +
+                       ", the title's; the title reads right only on systems of that code page");
+  if (headerOffset > kLargestSignedOffset)
+    warnings.push_back("the setup data begins at offset " + std::to_string(headerOffset) +
+                       ", beyond 2 GiB; the setup engine receives the header offset as a negative number");
+  return warnings;
 }
-
-}  // namespace
 
 void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
@@ -128,11 +133,8 @@ void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& er
 
   TOutputFile output(c.OutputPath, inputs);
 
-  WarnAboutTitle(c, languages, err);
-  const uint64_t headerOffset = loaderFile.Size() + fileDataSize;
-  if (headerOffset > kLargestSignedOffset)
-    Warn(err, "the setup data begins at offset " + std::to_string(headerOffset) +
-                  ", beyond 2 GiB; the setup engine receives the header offset as a negative number");
+  for (const std::string& warning : SetupWarnings(c, languages, loaderFile.Size() + fileDataSize))
+    err << "vellpack: warning: " << warning << "\n";
 
   const std::string loader = loaderFile.ReadAll(kLargestLoader, "is too large for the loader");
   std::string engine = engineFile.ReadAll(kLargestEngine, "is too large (2 GiB at most)");

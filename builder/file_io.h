@@ -5,6 +5,7 @@
 // an error naming the file, never less data.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "builder/writers_byte_stream.h"
@@ -90,6 +91,8 @@ class TInputFileReader : public TCustomFile {
   const std::string& Failure() const { return FirstFailure; }
   // Bytes read from the file so far.
   uint64_t BytesRead() const { return Consumed; }
+  // Told BytesRead() after each read from the file, for a progress display.
+  std::function<void(uint64_t)> OnRead;
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;

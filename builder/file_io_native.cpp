@@ -135,6 +135,7 @@ uint32_t TInputFileReader::Read(void* buffer, uint32_t count) {
     throw EFileError(e.what(), kErrorReadFault);
   }
   Position += done;
+  if (OnRead) OnRead(Consumed);
   return done;
 }
 

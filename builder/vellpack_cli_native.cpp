@@ -283,10 +283,8 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TInputFileReader reader(*file);
   TProgressMeter progress(err, errIsTerminal, "inspecting " + path);
   TInspectOptions options;
-  options.OnPart = [&](const char* part) {
-    progress.SetPart(part);
-    progress.Update(reader.BytesRead());
-  };
+  options.OnPart = [&](const char* part) { progress.SetPart(part); };
+  reader.OnRead = [&](uint64_t done) { progress.Update(done); };
   const TInspectReport report = InspectSetup(reader, options);
   progress.Finish();
   // A read fault is no verdict on the setup.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,7 +19,9 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "builder/build_command.h"
 #include "builder/pe_image_fixture.h"
+#include "builder/record_writer.h"
 
 namespace vell {
 namespace {
@@ -391,56 +395,117 @@ TEST_F(VellpackCli, ReplacesTheFileALinkNames) {
 
 // Setups the loader accepts but that may not work as meant are built, with
 // a warning.
-TEST_F(VellpackCli, WarnsAboutDoubtfulSetups) {
+TEST(SetupWarnings, NameWhatMayNotWorkAsMeant) {
+  const std::vector<TLanguageInput> languages = {{"en", 0x0409, 0, ""}, {"de", 0x0407, 1252, ""}};
+  const uint64_t k2G = uint64_t(1) << 31;
   const struct {
-    std::vector<std::string> args;
-    const char* warning;  // "" for none
+    std::string title;
+    uint32_t codePage;
+    uint64_t headerOffset;
+    std::vector<std::string> warnings;
   } cases[] = {
-      {BuildArgs(), ""},
-      {With({{"--title", std::string(101, 'T')}}),
-       "vellpack: warning: the title is 101 characters long; the startup prompt shows about 100 in one line\n"},
-      {With({{"--title-code-page", "1252"}}), ""},  // de is stored in 1252
-      {With({{"--title-code-page", "932"}}),
-       "vellpack: warning: no language of this setup uses code page 932, the title's; the title reads right only "
-       "on systems of that code page\n"},
+      {std::string(100, 'T'), 0, k2G - 1, {}},
+      {"Caf\xC3\xA9", 1252, 1000, {}},  // de is stored in 1252
+      {std::string(99, 'T') + "\xC3\xA9\xC3\xA9", 0, 1000,
+       {"the title is 101 characters long; the startup prompt shows about 100 in one line"}},
+      {"T", 932, 1000,
+       {"no language of this setup uses code page 932, the title's; the title reads right only on systems of that "
+        "code page"}},
+      {"T", 0, k2G,
+       {"the setup data begins at offset 2147483648, beyond 2 GiB; the setup engine receives the header offset as "
+        "a negative number"}},
   };
   for (const auto& c : cases) {
-    const TRun r = Vellpack(c.args);
-    EXPECT_EQ(r.Status, kExitOk) << r.Err;
-    EXPECT_EQ(r.Err, c.warning);
+    TBuildCommand command;
+    command.Title = c.title;
+    command.TitleCodePage = c.codePage;
+    EXPECT_EQ(SetupWarnings(command, languages, c.headerOffset), c.warnings) << c.title;
   }
 }
 
+TEST_F(VellpackCli, WarnsOnStderrAndBuilds) {
+  const TRun r = Vellpack(With({{"--title-code-page", "932"}}));
+  EXPECT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(r.Err,
+            "vellpack: warning: no language of this setup uses code page 932, the title's; the title reads right "
+            "only on systems of that code page\n");
+  EXPECT_EQ(Vellpack({"inspect", "-q", Path("setup.exe")}).Status, kExitOk);
+}
+
+// Runs `args` in a child process, calls `inChild` there first, and
+// `whileWriting` with the child's id once its temporary output exists.
+// Returns the child's wait status; `err` receives what it wrote to stderr
+// if it ended by itself.
+int RunInChild(const fs::path& dir, const std::vector<std::string>& args, const std::function<void()>& inChild,
+               const std::function<void(pid_t)>& whileWriting, std::string* err = nullptr) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    inChild();
+    std::ostringstream out, errText;
+    const int status = RunVellpack(args, out, errText);
+    const std::string text = errText.str();
+    (void)!write(pipeFds[1], text.data(), text.size());
+    _exit(status);
+  }
+  close(pipeFds[1]);
+  if (child < 0) return -1;
+  for (int i = 0; i < 3000 && whileWriting; ++i) {
+    bool writing = false;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+      writing |= e.path().filename().string().rfind("setup.exe.", 0) == 0;
+    if (writing) {
+      whileWriting(child);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    if (err) err->append(buffer, size_t(n));
+  close(pipeFds[0]);
+  return status;
+}
+
 // SIGINT, SIGTERM and SIGHUP during a long build remove the temporary file
-// and end vellpack by the same signal.
-TEST_F(VellpackCli, SignalsLeaveNothingBehind) {
+// and end vellpack by the same signal; a write that fails removes it too.
+TEST_F(VellpackCli, InterruptedBuildsLeaveNothingBehind) {
   {
     std::ofstream(Path("large.bin"));
     fs::resize_file(Path("large.bin"), uint64_t(1) << 30);
   }
+  const std::vector<std::string> args = With({{"--file-data", Path("large.bin")}});
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     const auto before = Snapshot();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::ostringstream out, err;
-      _exit(RunVellpack(With({{"--file-data", Path("large.bin")}}), out, err));
-    }
-    // Signalled once the temporary file is there.
-    bool started = false;
-    for (int i = 0; i < 3000 && !started; ++i) {
-      for (const fs::directory_entry& e : fs::directory_iterator(Dir))
-        started |= e.path().filename().string().rfind("setup.exe.", 0) == 0;
-      if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(started);
-    kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    bool signalled = false;
+    const int status = RunInChild(Dir, args, [] {}, [&](pid_t child) {
+      signalled = true;
+      kill(child, signal);
+    });
+    EXPECT_TRUE(signalled);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(Snapshot(), before);
   }
+
+  // A file size limit makes a write fail part of the way.
+  const auto before = Snapshot();
+  std::string err;
+  const int status = RunInChild(
+      Dir, args,
+      [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      {}, &err);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitFailure) << status;
+  EXPECT_EQ(err, "vellpack: cannot write " + Path("setup.exe") + ": File too large\n");
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(VellpackCli, UsageErrorsAndHelp) {

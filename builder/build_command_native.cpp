@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "base/exceptions.h"
 #include "builder/ansi_encoding.h"
 #include "builder/build_error.h"
 #include "builder/command_languages.h"
@@ -31,11 +32,14 @@ constexpr uint64_t kLargestLoader = 64 << 20;
 // The setup engine receives the header offset as a signed 32-bit number.
 constexpr uint64_t kLargestSignedOffset = 0x7FFFFFFF;
 
-// Runs `check` on an input, naming the input in its error.
+// Runs `check` on an input, naming the input in its error (a read fault
+// names it already).
 template <typename F>
 auto Checked(const TInputFile& file, F check) {
   try {
     return check();
+  } catch (const EFileError& e) {
+    throw EBuildError(e.what());
   } catch (const std::exception& e) {
     throw EBuildError(file.Named() + ": " + e.what());
   }
@@ -136,7 +140,8 @@ void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& er
   for (const std::string& warning : SetupWarnings(c, languages, loaderFile.Size() + fileDataSize))
     err << "vellpack: warning: " << warning << "\n";
 
-  const std::string loader = loaderFile.ReadAll(kLargestLoader, "is too large for the loader");
+  const std::string loader =
+      loaderFile.ReadAll(kLargestLoader, "is larger than 64 MiB; the loader as built is a small program");
   std::string engine = engineFile.ReadAll(kLargestEngine, "is too large (2 GiB at most)");
   TMemorySource noData("");
   std::unique_ptr<TInputFileSource> fileData, block2;

@@ -120,28 +120,23 @@ class TInspector {
     }
     if (ok) {
       const uint64_t at = Table.HeaderOffset;
-      char read[kSetupDataSignatureSize];
-      std::string readError;
-      if (at + kSetupDataSignatureSize <= FileSize) {
-        try {
-          File.SeekTo(at);
-          File.ReadExact(read, sizeof read);
-        } catch (const std::exception& e) {
-          readError = ErrorText(e);
-        }
-      }
       if (at + kSetupDataSignatureSize > FileSize) {
         ok = false;
         Fail(names[done], std::min<uint64_t>(at, FileSize), "the file ends inside the signature");
-      } else if (!readError.empty()) {
-        ok = false;
-        Fail(names[done], at, readError);
       } else {
-        const char* sig = reinterpret_cast<const char*>(kSetupDataSignature);
-        const auto diff = std::mismatch(sig, sig + kSetupDataSignatureSize, read);
-        ok = diff.first == sig + kSetupDataSignatureSize;
-        if (!ok) Fail(names[done], at + uint64_t(diff.first - sig), "signature differs");
-        else Check(names[done], coPassed, "at offset " + std::to_string(at));
+        try {
+          char read[kSetupDataSignatureSize];
+          File.SeekTo(at);
+          File.ReadExact(read, sizeof read);
+          const char* sig = reinterpret_cast<const char*>(kSetupDataSignature);
+          const auto diff = std::mismatch(sig, sig + kSetupDataSignatureSize, read);
+          ok = diff.first == sig + kSetupDataSignatureSize;
+          if (!ok) Fail(names[done], at + uint64_t(diff.first - sig), "signature differs");
+          else Check(names[done], coPassed, "at offset " + std::to_string(at));
+        } catch (const std::exception& e) {
+          ok = false;
+          Fail(names[done], at, ErrorText(e));
+        }
       }
       ++done;
     }

@@ -2,14 +2,14 @@
 # Time and peak memory of `vellpack build` and `vellpack inspect` on a setup
 # whose file data is a large sparse file. Not a test: it prints figures.
 #   bench/vellpack_streaming.sh [MEBIBYTES]     (default 1600)
-# VELLPACK (default build/package/builder/vellpack, a release build) and LOADER
+# VELLPACK (default build/package/toolkit/command/vellpack, a release build) and LOADER
 # (default build/win32/loader/loader.exe) choose the programs; the loader is
 # also the setup engine. The work files go to VELL_BENCH_DIR (default a new
 # folder under /var/tmp), removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-1600}
-vellpack=$(realpath "${VELLPACK:-build/package/builder/vellpack}")
+vellpack=$(realpath "${VELLPACK:-build/package/toolkit/command/vellpack}")
 loader=$(realpath "${LOADER:-build/win32/loader/loader.exe}")
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 work=${VELL_BENCH_DIR:-$(mktemp -d /var/tmp/vellpack-bench.XXXXXX)}

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "builder/block_writer.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
 #include "tests/support/test_bytes.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "container/sse_state.h"
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -81,11 +83,13 @@ VELL_CLMUL uint32_t FoldWithClmul(uint32_t value, const uint8_t* p, size_t size)
 }
 
 // Asked of the processor directly: the run-time library's own detection
-// would add kilobytes to the loader.
+// would add kilobytes to the loader. The processor's answer alone does not
+// say that the system keeps the SSE registers of each thread.
 bool HasClmul() {
   static const bool has = [] {
     unsigned eax, ebx, ecx, edx;
-    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1) &&
+           SystemSavesSseState();
   }();
   return has;
 }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "base/loader_messages.h"
-#include "builder/block_writer.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
 #include "tests/support/shrunk_file.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "base/loader_messages.h"
-#include "builder/block_writer.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
 #include "container/memory_file.h"
 #include "setupdata/messages.h"
-#include "tests/support/temp_dir_win32.h"
 #include "tests/support/shrunk_file.h"
+#include "tests/support/temp_dir_win32.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {

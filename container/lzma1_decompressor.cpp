@@ -70,6 +70,7 @@ TLZMA1SmallDecompressor::~TLZMA1SmallDecompressor() {
 }
 
 void TLZMA1SmallDecompressor::Restart() {
+  Failed = false;
   PropertiesRead = false;
   InputExhausted = false;
   EndReached = false;
@@ -133,17 +134,29 @@ void TLZMA1SmallDecompressor::FillInput() {
 
 void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   if (count < 0) throw ECompressInternalError("lzmadecompsmall: negative count");
+  // No call can go on from where a failed one left the decoder: a failed
+  // first call, for one, leaves its position in the caller's buffer, past
+  // the end of the dictionary.
+  if (Failed) RaiseDataError(5);
   if (!PropertiesRead) ReadProperties();
   if (count == 0) return;
   if (EndReached) RaiseDataError(6);
+  try {
+    DecodeInto(static_cast<uint8_t*>(buffer), size_t(count));
+  } catch (...) {
+    // After an end marker there is simply nothing more.
+    Failed = !EndReached;
+    throw;
+  }
+}
 
+void TLZMA1SmallDecompressor::DecodeInto(uint8_t* out, size_t count) {
   CLzmaDec& decoder = Decoder(DecoderState);
   if (decoder.processedPos == 0 && decoder.dicPos == 0) {
-    DecodeFirstIntoBuffer(static_cast<uint8_t*>(buffer), size_t(count));
+    DecodeFirstIntoBuffer(out, count);
     return;
   }
-  auto* out = static_cast<uint8_t*>(buffer);
-  size_t wanted = size_t(count);
+  size_t wanted = count;
   while (wanted > 0) {
     // The dictionary is circular: decode up to its end at most, then
     // start again at its beginning.

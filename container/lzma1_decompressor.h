@@ -26,7 +26,9 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   // corrupted (N)" for bad data, ECompressInternalError for a decoder
   // result that is not expected, EOutOfMemory when memory is refused.
   void Decompress(void* buffer, int32_t count) override;
-  // Keeps the work area for reuse; drops buffered input.
+  // Keeps the work area for reuse; drops buffered input. After a call
+  // that failed while decoding, every later call raises error 5 until
+  // Restart.
   void Restart() override;
 
   // The current stream's work area by the size formula (0 before any
@@ -39,6 +41,7 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
  private:
   void ReadProperties();
   void FillInput();
+  void DecodeInto(uint8_t* out, size_t count);
   void DecodeFirstIntoBuffer(uint8_t* out, size_t count);
   size_t DecodeUpTo(size_t limit);
 
@@ -46,6 +49,9 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   bool PropertiesRead = false;
   // The end marker was decoded: the stream has no more output.
   bool EndReached = false;
+  // A call failed while decoding: every later one raises error 5 until
+  // Restart.
+  bool Failed = false;
   // LzmaDec's CLzmaDec, kept opaque so that its C headers stay out of
   // every includer; the size is checked where it is used.
   alignas(8) unsigned char DecoderState[192];

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "builder/block_writer.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
 #include "tests/support/literal_lzma1_encoder.h"
 #include "tests/support/test_bytes.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {
@@ -243,6 +243,42 @@ TEST(LZMA1SmallDecompressor, CallsAfterTheFirstFindTheirHistory) {
       decompressor.Decompress(&out[pos], int32_t(std::min<size_t>(30011, out.size() - pos)));
     EXPECT_TRUE(out == content);
   }
+}
+
+// A first call that fails after decoding more than the dictionary holds
+// leaves its output in the caller's buffer, not in the work area: a later
+// call must not carry on from there, but raise the data error until a
+// Restart begins a new stream.
+TEST(LZMA1SmallDecompressor, ReadingOnAfterAFailedFirstCall) {
+  const std::string content = Pattern(300000);
+  TLzmaEncoderOptions options;
+  options.DictionarySize = 65536;
+  const std::string stream = EncodeLZMA1Stream(content, options);
+  std::string out(content.size(), '?');
+  {
+    // Chunk 40's CRC is wrong: the first call has decoded some 130 KB
+    // when the block reader refuses the chunk.
+    std::string block = WrapBlock(stream, true);
+    block[kBlockHeaderSize + 40 * (4 + kBlockChunkSize)] ^= 1;
+    TMemoryFile file(block);
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(out.size())); }), "Compressed block is corrupted");
+    EXPECT_EQ(Outcome([&] { reader.Read(&out[0], 1000); }), CorruptMessage(5));
+    EXPECT_EQ(Outcome([&] { reader.Read(&out[0], 1000); }), CorruptMessage(5));
+  }
+  // Data that stops half-way.
+  TSource source{stream.substr(0, stream.size() / 2)};
+  TLZMA1SmallDecompressor decompressor(source.Callback());
+  EXPECT_EQ(Outcome([&] { decompressor.Decompress(&out[0], int32_t(out.size())); }), CorruptMessage(5));
+  for (int32_t count : {1000, 1, 0}) {
+    EXPECT_EQ(Outcome([&] { decompressor.Decompress(&out[0], count); }), CorruptMessage(5)) << count;
+  }
+  decompressor.Restart();
+  source.Data = stream;
+  source.Pos = 0;
+  std::fill(out.begin(), out.end(), '?');
+  decompressor.Decompress(&out[0], int32_t(out.size()));
+  EXPECT_TRUE(out == content);
 }
 
 TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {

@@ -19,9 +19,10 @@ void __verbose_terminate_handler() { std::abort(); }
 // The run-time library's string code reports its errors through these
 // helpers. The library's own versions throw its exception classes, whose
 // constructors link a second, reference-counted string implementation
-// (about 50 KB). Here a length error is an allocation failure, as the
-// loader treats it anyway; the others mean a fault in the loader and reach
-// the error box under a name of their own. Should another library member
+// (about 50 KB). Here a length error, also that of a wide string's
+// buffer, is an allocation failure, as the loader treats it anyway; the
+// others mean a fault in the loader and reach the error box under a name
+// of their own. Should another library member
 // still need the library's versions, the link fails on the duplicates.
 namespace vell::runtime {
 class logic_error : public std::exception {};
@@ -30,6 +31,7 @@ class out_of_range : public logic_error {};
 
 namespace std {
 void __throw_bad_alloc() { throw std::bad_alloc(); }
+void __throw_bad_array_new_length() { throw std::bad_alloc(); }
 void __throw_length_error(const char*) { throw std::bad_alloc(); }
 void __throw_logic_error(const char*) { throw vell::runtime::logic_error(); }
 void __throw_out_of_range_fmt(const char*, ...) { throw vell::runtime::out_of_range(); }

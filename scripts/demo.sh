@@ -21,7 +21,7 @@ cmake --preset native -B "$native" >/dev/null
 cmake --build "$native" --target vellpack
 cmake --preset win32 -B "$win32" >/dev/null
 cmake --build "$win32" --target loader demo_engine
-vellpack=$native/builder/vellpack
+vellpack=$native/toolkit/command/vellpack
 
 # The run directory lies inside the Windows build tree, whose Wine prefix
 # cmake/wine-run.sh then uses.
@@ -32,9 +32,10 @@ printf 'Demo file data: this region belongs to the setup engine.\n' >"$demo/file
 
 # Every shipped language, English first: the loader falls back to the
 # first when none suits the system's language and code page.
-languages=(--language builder/languages/en.txt)
-for f in builder/languages/*.txt; do
-  [ "$f" = builder/languages/en.txt ] || languages+=(--language "$f")
+shipped=toolkit/texts/languages
+languages=(--language $shipped/en.txt)
+for f in $shipped/*.txt; do
+  [ "$f" = $shipped/en.txt ] || languages+=(--language "$f")
 done
 
 echo

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes every target (*/fuzz/*_fuzz.cpp) for SECONDS each (default 60),
+# Fuzzes every target (fuzz/*_fuzz.cpp) for SECONDS each (default 60),
 # one after another, and prints a table of executions, coverage and
 # findings. Each target's corpus grows in $VELL_FUZZ_DIR/corpus/NAME
 # (default /var/tmp/vell-fuzz), starting from its checked-in seeds, which
 # stay as they are; crashing inputs land in $VELL_FUZZ_DIR/findings/NAME.
-# A target's NAME.options beside it sets max_len. Exits 1 when any target
+# A target's fuzz/NAME.options sets max_len. Exits 1 when any target
 # found something.
 #
 # scripts/fuzz.sh --coverage replays the seeds and the grown corpora once
@@ -24,11 +24,11 @@ if [ "${1:-}" = --coverage ]; then
   rm -rf "$work/coverage"
   mkdir -p "$work/coverage"
   objects=()
-  for source in */fuzz/*_fuzz.cpp; do
+  for source in fuzz/*_fuzz.cpp; do
     name=$(basename "$source" .cpp)
     mkdir -p "$work/corpus/$name"
     LLVM_PROFILE_FILE="$work/coverage/$name.profraw" "$build/$name" -runs=0 \
-      "$work/corpus/$name" "$(dirname "$source")/corpus/$name" >"$work/coverage/$name.log" 2>&1
+      "$work/corpus/$name" "fuzz/corpus/$name" >"$work/coverage/$name.log" 2>&1
     objects+=(-object "$build/$name")
   done
   llvm-profdata merge -sparse "$work"/coverage/*.profraw -o "$work/coverage/all.profdata"
@@ -44,13 +44,12 @@ cmake --build --preset fuzz >/dev/null
 
 rows=()
 status=0
-for source in */fuzz/*_fuzz.cpp; do
+for source in fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
-  dir=$(dirname "$source")
   corpus="$work/corpus/$name"
   findings="$work/findings/$name"
   mkdir -p "$corpus" "$findings"
-  max_len=$(sed -n 's/^max_len *= *//p' "$dir/$name.options" 2>/dev/null || true)
+  max_len=$(sed -n 's/^max_len *= *//p' "fuzz/$name.options" 2>/dev/null || true)
   log="$work/$name.log"
   stamp="$work/$name.start"
   touch "$stamp"
@@ -58,7 +57,7 @@ for source in */fuzz/*_fuzz.cpp; do
   set +e
   "build/fuzz/$name" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
     ${max_len:+-max_len=$max_len} -artifact_prefix="$findings/" \
-    "$corpus" "$dir/corpus/$name" >"$log" 2>&1
+    "$corpus" "fuzz/corpus/$name" >"$log" 2>&1
   rc=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

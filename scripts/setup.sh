@@ -17,6 +17,7 @@ packages=(
   xvfb xdotool x11-utils locales
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev osslsigncode openssl file
+  scdoc lintian man-db
 )
 # The fuzzers (scripts/fuzz.sh) need clang, and LLVM for the coverage report.
 if [ "${1:-}" = --fuzz ]; then packages+=(clang llvm); fi

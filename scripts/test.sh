@@ -33,6 +33,15 @@ else
   cat build/package.log build/toolkit.log 2>/dev/null || true
   status=1
 fi
+# Two builds of one commit: the same loader.exe and the same packages.
+echo "== reproducible builds"
+if bash packaging/reproducible_test.sh >build/reproducible.log 2>&1; then
+  tail -n 1 build/reproducible.log
+else
+  echo "reproducible builds: FAILED (build/reproducible.log follows)"
+  cat build/reproducible.log
+  status=1
+fi
 for preset in native win32; do
   echo "== ctest ($preset)"
   ctest --preset "$preset" || status=1

@@ -4,8 +4,8 @@
 
 #include "base/bytes.h"
 #include "base/exceptions.h"
-#include "builder/message_writer.h"
 #include "setupdata/messages.h"
+#include "toolkit/texts/message_writer.h"
 
 namespace vell {
 namespace {

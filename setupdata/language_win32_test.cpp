@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "base/exceptions.h"
-#include "builder/message_writer.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
 #include "setupdata/platform_win32.h"
 #include "setupdata/registry_win32.h"
+#include "toolkit/texts/message_writer.h"
 
 namespace vell {
 namespace {

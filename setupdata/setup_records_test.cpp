@@ -7,9 +7,9 @@
 
 #include "base/bytes.h"
 #include "base/exceptions.h"
-#include "builder/block_writer.h"
-#include "builder/record_writer.h"
 #include "container/memory_file.h"
+#include "toolkit/writers/block_writer.h"
+#include "toolkit/writers/record_writer.h"
 
 namespace vell {
 namespace {

@@ -30,8 +30,9 @@ std::string ArgumentTail(const char* commandLine);
 
 #ifdef _WIN32
 size_t ArgumentCount();
-// Argument 0 is the module file name from GetModuleFileNameA, not the
-// command line's text; empty when that fails.
+// Argument 0 is the module's full file name, not the command line's text:
+// AnsiPathOf its UTF-16 name, else what GetModuleFileNameA gives; empty
+// when that fails.
 std::string ArgumentAt(int n);
 std::string ArgumentTail();
 #endif

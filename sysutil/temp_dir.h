@@ -35,8 +35,11 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
                          const std::function<bool(const std::string&)>& exists);
 
 #ifdef _WIN32
-// The value of an environment variable; empty when missing or empty.
+// The value of an environment variable that names a path: AnsiPathOf its
+// UTF-16 value, else what GetEnvironmentVariableA gives; empty when
+// missing or empty. `name` is ASCII.
 std::string ReadEnvVar(const char* name);
+// The Windows directory, the same way.
 std::string WindowsDirPath();
 // The first of TMP, TEMP and (on NT only) USERPROFILE that names an
 // existing directory, else the Windows directory; made full, with a
@@ -49,7 +52,14 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
 // Creates a fresh directory and returns its path, without a trailing
 // separator. A name taken by another process in the meantime leads to a
 // new search; any other failure raises the Win32 failure with message 47.
-// `exists` replaces the existence test of the name search.
+// On the NT platform only SYSTEM, the Administrators and the process's
+// user may use the directory; when that security cannot be made, nothing
+// is created and the failure names the first free name. The older
+// platform has no security and gets none.
+// `exists` replaces the existence test of the name search, `ntPlatform`
+// the platform test, `advapi32` the search for advapi32's functions.
+std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists, bool ntPlatform,
+                              const std::function<void*(const char* name)>& advapi32);
 std::string MakeTempDirectory(const std::function<bool(const std::string&)>& exists);
 std::string MakeTempDirectory();
 #endif

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
 #include "container/file.h"
 #include "sysutil/paths.h"
+#include "sysutil/private_dir_security_win32.h"
 #include "sysutil/temp_dir.h"
+#include "tests/support/dir_access_win32.h"
 #include "tests/support/temp_dir_win32.h"
 
 namespace vell {
 namespace {
 
+using vell::testing::ProcessUserSid;
+using vell::testing::ReadDirectoryAccess;
 using vell::testing::TScopedTempDir;
 using vell::testing::WriteWholeFile;
 
@@ -90,6 +96,24 @@ TEST_F(TempDirTest, BaseIsTheFirstVariableNamingADirectory) {
   }
 }
 
+// Set through the wide API, as Explorer passes them on: a folder whose
+// name the code page lacks serves in a form the ANSI functions open; one
+// that does not exist yet has none and is passed over.
+TEST_F(TempDirTest, VariablesNamingFoldersTheCodePageLacks) {
+  const std::wstring greek = Dir / std::wstring(L"\x0395\x03BB\x03BB\x03B7\x03BD\x03B9\x03BA\x03AC");  // Ελληνικά
+  ASSERT_TRUE(CreateDirectoryW(greek.c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(greek + L"\\marker", "x"));
+  const std::string temp = Dir / "temp";
+  CreateDirectoryA(temp.c_str(), nullptr);
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+
+  SetEnvironmentVariableW(L"TMP", greek.c_str());
+  const std::string base = TempBasePath(true);
+  EXPECT_TRUE(IsExistingPath(base + "marker")) << base;
+  SetEnvironmentVariableW(L"TMP", (greek + L"\\missing").c_str());
+  EXPECT_EQ(TempBasePath(true), temp + "\\");
+}
+
 TEST_F(TempDirTest, MakesAFreshDirectory) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
   SeedRandomFromClock();
@@ -136,6 +160,55 @@ TEST_F(TempDirTest, OtherCreationFailuresRaiseTheWin32Failure) {
                                "\".\r\n\r\nError 3: " + SystemErrorText(ERROR_PATH_NOT_FOUND));
   }
   EXPECT_FALSE(IsExistingPath(base));
+}
+
+TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
+  SetEnvironmentVariableA("TMP", Dir.path().c_str());
+  const std::string user = ProcessUserSid();
+  const std::string plain = Dir / "plain";
+  ASSERT_TRUE(CreateDirectoryA(plain.c_str(), nullptr));
+  const auto plainAccess = ReadDirectoryAccess(plain, user);
+  // Wine reads others' access back from the mode bits; were they closed
+  // for every new directory, the check below could not tell.
+  ASSERT_NE(plainAccess.Others, "none") << "a directory with its parent's permissions: " << plainAccess.Dacl;
+
+  const std::string nt = MakeTempDirectory(IsExistingPath, true, Advapi32Function);
+  const auto ntAccess = ReadDirectoryAccess(nt, user);
+  EXPECT_EQ(ntAccess.Others, "none") << ntAccess.Dacl;
+
+  // The older platform has neither the functions nor any security.
+  int lookups = 0;
+  const std::string older = MakeTempDirectory(IsExistingPath, false, [&](const char*) -> void* {
+    ++lookups;
+    return nullptr;
+  });
+  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(ReadDirectoryAccess(older, user).Dacl, plainAccess.Dacl);
+}
+
+TEST_F(TempDirTest, WithoutItsSecurityNoDirectoryIsMade) {
+  SetEnvironmentVariableA("TMP", Dir.path().c_str());
+  for (const char* missing : {"GetTokenInformation", "ConvertSidToStringSidA",
+                              "ConvertStringSecurityDescriptorToSecurityDescriptorA"}) {
+    std::string name;
+    try {
+      MakeTempDirectory(
+          [&](const std::string& candidate) {
+            name = candidate;
+            return false;
+          },
+          true,
+          [&](const char* function) {
+            return std::strcmp(function, missing) == 0 ? nullptr : Advapi32Function(function);
+          });
+      ADD_FAILURE() << missing << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.message(), "Setup was unable to create the directory \"" + name + "\".\r\n\r\nError 127: " +
+                                 SystemErrorText(ERROR_PROC_NOT_FOUND))
+          << missing;
+    }
+    EXPECT_FALSE(IsExistingPath(name)) << missing;
+  }
 }
 
 }  // namespace

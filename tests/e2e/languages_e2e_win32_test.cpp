@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/loader_messages.h"
-#include "builder/ansi_encoding.h"
 #include "setupdata/messages.h"
 #include "tests/e2e/setup_harness_win32.h"
+#include "toolkit/texts/ansi_encoding.h"
 
 namespace vell::testing {
 namespace {

@@ -47,8 +47,13 @@ TEST_F(LoaderRun, StartsTheEngineWithTheHandshakeAndPassesItsExitCodeOn) {
   ASSERT_EQ(report["done"], "yes");
   const std::string engine = report["exe"];
   EXPECT_TRUE(IsEngineFileIn(engine, TempBase)) << engine;
+  EXPECT_EQ(report["folder.others"], "none")
+      << "nobody else gets into the engine's directory: " << report["folder.dacl"];
+  EXPECT_EQ(report["beside.write"], "ok") << "the engine adds files beside itself";
   const std::string window = report["handshake.window"];
   EXPECT_EQ(report["window.text"], "VellSetupLdrWindow") << "the handshake names the loader window";
+  EXPECT_EQ(report["window.class"], "Static");
+  EXPECT_EQ(report["window.visible"], "no");
   EXPECT_EQ(window.find_first_not_of("0123456789ABCDEF"), std::string::npos);
   EXPECT_NE(window[0], '0');
   EXPECT_EQ(report["cmdline"], "\"" + engine + "\" /SL5=\"$" + window + "," +

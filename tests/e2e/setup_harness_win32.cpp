@@ -3,12 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "builder/record_writer.h"
 #include "container/crc32.h"
 #include "container/file.h"
 #include "setupdata/messages.h"
 #include "sysutil/paths.h"
 #include "tests/support/stand_in_engine_win32.h"
+#include "toolkit/writers/record_writer.h"
 
 namespace vell::testing {
 namespace {
@@ -35,23 +35,24 @@ const std::string& StandInEngine() {
   return engine;
 }
 
-// Sets environment variables for the processes started meanwhile.
+// Sets environment variables for the processes started meanwhile, through
+// the wide API, as Explorer passes them on.
 class TScopedEnvironment {
  public:
-  explicit TScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+  explicit TScopedEnvironment(std::vector<std::pair<std::wstring, std::wstring>> values) {
     for (auto& [name, value] : values) {
-      char old[4096];
-      const DWORD n = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
-      Saved.push_back({name, n > 0 && n < sizeof old ? std::string(old, n) : std::string()});
-      SetEnvironmentVariableA(name.c_str(), value.c_str());
+      wchar_t old[4096];
+      const DWORD n = GetEnvironmentVariableW(name.c_str(), old, 4096);
+      Saved.push_back({name, n > 0 && n < 4096 ? std::wstring(old, n) : std::wstring()});
+      SetEnvironmentVariableW(name.c_str(), value.c_str());
     }
   }
   ~TScopedEnvironment() {
-    for (auto& [name, value] : Saved) SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+    for (auto& [name, value] : Saved) SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> Saved;
+  std::vector<std::pair<std::wstring, std::wstring>> Saved;
 };
 
 // A primary token like the own one, without the shutdown privilege.
@@ -103,21 +104,26 @@ void RewriteOffsetTable(TBuiltSetup& setup, TLoaderOffsetTable table) {
   setup.Table = table;
 }
 
-std::vector<std::string> ListTree(const std::string& dir) {
+std::vector<std::string> ListTree(const std::string& dir) { return ListTree(WidePath(dir)); }
+
+std::vector<std::string> ListTree(const std::wstring& dir) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
+    const std::wstring wide = data.cFileName;
+    if (wide == L"." || wide == L"..") continue;
+    std::string name(wide.size() * 2, '\0');
+    name.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), name.data(), int(name.size()),
+                                           nullptr, nullptr)));
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       names.push_back(name + "\\");
-      for (const std::string& inner : ListTree(dir + "\\" + name)) names.push_back(name + "\\" + inner);
+      for (const std::string& inner : ListTree(dir + L"\\" + wide)) names.push_back(name + "\\" + inner);
     } else {
       names.push_back(name);
     }
-  } while (FindNextFileA(find, &data));
+  } while (FindNextFileW(find, &data));
   FindClose(find);
   return names;
 }
@@ -132,7 +138,7 @@ namespace {
 
 // Waits for a started setup while answering its boxes, then collects its
 // exit code, its engine's report and what is left in `tempBase`.
-TSetupRun FinishRun(const PROCESS_INFORMATION& process, const std::string& tempBase, const std::string& reportPath,
+TSetupRun FinishRun(const PROCESS_INFORMATION& process, const std::wstring& tempBase, const std::string& reportPath,
                     const TRunOptions& options) {
   TSetupRun run;
   {
@@ -160,26 +166,31 @@ TSetupRun FinishRun(const PROCESS_INFORMATION& process, const std::string& tempB
 }  // namespace
 
 TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, const TRunOptions& options) {
-  const std::string tempBase = options.TempBase.empty() ? TempBase : options.TempBase;
-  CreateDirectoryA(tempBase.c_str(), nullptr);
+  const std::wstring tempBase = !options.WideTempBase.empty() ? options.WideTempBase
+                                : WidePath(options.TempBase.empty() ? TempBase : options.TempBase);
+  const std::wstring setupPath = options.WideSetupPath.empty() ? WidePath(SetupPath) : options.WideSetupPath;
+  CreateDirectoryW(tempBase.c_str(), nullptr);
   CreateDirectoryA(WorkDir.c_str(), nullptr);
   DeleteFileA(ReportPath.c_str());
-  EXPECT_TRUE(WriteWholeFile(SetupPath, bytes));
+  EXPECT_TRUE(WriteWholeFile(setupPath, bytes));
 
-  const TScopedEnvironment environment({{"TMP", tempBase}, {"TEMP", tempBase}, {"VELL_ENGINE_REPORT", ReportPath}});
-  std::string commandLine = "\"" + SetupPath + "\" " + tail;
-  STARTUPINFOA startupInfo = {};
+  // Started through the wide API, as Explorer starts a setup.
+  const TScopedEnvironment environment(
+      {{L"TMP", tempBase}, {L"TEMP", tempBase}, {L"VELL_ENGINE_REPORT", WidePath(ReportPath)}});
+  std::wstring commandLine = L"\"" + setupPath + L"\" " + WidePath(tail);
+  const std::wstring workDir = WidePath(WorkDir);
+  STARTUPINFOW startupInfo = {};
   startupInfo.cb = sizeof startupInfo;
   PROCESS_INFORMATION process = {};
   BOOL started;
   if (options.WithoutShutdownPrivilege) {
     HANDLE token = TokenWithoutShutdownPrivilege();
     EXPECT_NE(token, nullptr) << "restricted token: error " << GetLastError();
-    started = CreateProcessAsUserA(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   WorkDir.c_str(), &startupInfo, &process);
+    started = CreateProcessAsUserW(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   workDir.c_str(), &startupInfo, &process);
     CloseHandle(token);
   } else {
-    started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, WorkDir.c_str(),
+    started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
                              &startupInfo, &process);
   }
   if (!started) {
@@ -194,7 +205,7 @@ std::vector<TSetupRun> SetupTest::RunSideBySide(const std::string& bytes, const 
   CreateDirectoryA(TempBase.c_str(), nullptr);
   CreateDirectoryA(WorkDir.c_str(), nullptr);
   EXPECT_TRUE(WriteWholeFile(SetupPath, bytes));
-  const TScopedEnvironment environment({{"TMP", TempBase}, {"TEMP", TempBase}});
+  const TScopedEnvironment environment({{L"TMP", WidePath(TempBase)}, {L"TEMP", WidePath(TempBase)}});
   std::vector<PROCESS_INFORMATION> processes;
   for (size_t i = 0; i < tails.size(); ++i) {
     DeleteFileA(ReportPathFor(i).c_str());
@@ -215,7 +226,7 @@ std::vector<TSetupRun> SetupTest::RunSideBySide(const std::string& bytes, const 
   std::vector<TSetupRun> runs;
   for (size_t i = 0; i < processes.size(); ++i) {
     CloseHandle(processes[i].hThread);
-    runs.push_back(FinishRun(processes[i], TempBase, ReportPathFor(i), {}));
+    runs.push_back(FinishRun(processes[i], WidePath(TempBase), ReportPathFor(i), {}));
   }
   return runs;
 }

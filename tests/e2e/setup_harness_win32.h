@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/language_file.h"
-#include "builder/setup_builder.h"
 #include "tests/e2e/box_watcher_win32.h"
 #include "tests/support/temp_dir_win32.h"
+#include "toolkit/texts/language_file.h"
+#include "toolkit/writers/record_writer.h"
+#include "toolkit/writers/setup_builder.h"
 
 namespace vell::testing {
 
@@ -55,6 +56,11 @@ struct TRunOptions {
   bool WithoutShutdownPrivilege = false;
   // TMP and TEMP for the setup; empty: the test's own temporary base.
   std::string TempBase;
+  // The setup's file and its TMP and TEMP by names in UTF-16, which may
+  // hold characters that the ANSI code page lacks; empty: SetupPath and
+  // the temporary base above.
+  std::wstring WideSetupPath;
+  std::wstring WideTempBase;
   // Called once the setup has started, before the wait for its end.
   std::function<void(const PROCESS_INFORMATION&)> WhileRunning;
 };
@@ -63,7 +69,8 @@ class SetupTest : public ::testing::Test {
  protected:
   // Writes `bytes` as setup.exe and starts it with `tail` after its quoted
   // name, in the working directory, with TMP and TEMP set to the
-  // temporary base; answers its boxes and waits for it to end. Each box
+  // temporary base, all through the wide API as Explorer does; answers its
+  // boxes and waits for it to end. Each box
   // notes what the temporary base held while it was up.
   TSetupRun Run(const std::string& bytes, const std::string& tail, const TRunOptions& options = {});
   // Starts one setup.exe once per tail, all suspended and then resumed
@@ -79,8 +86,10 @@ class SetupTest : public ::testing::Test {
   const std::string ReportPath = Dir / "report.txt";
 };
 
-// The names below `dir`, relative to it, directories ending in "\".
+// The names below `dir`, relative to it, directories ending in "\", in
+// the ANSI code page.
 std::vector<std::string> ListTree(const std::string& dir);
+std::vector<std::string> ListTree(const std::wstring& dir);
 
 // The error text for a failed Win32 call in the active texts `texts`,
 // as the loader shows it.

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dir_access_win32.h"
+
 namespace {
 
 constexpr UINT kLoaderRequestMessage = 1174;
@@ -141,6 +143,27 @@ void DescribeToken(TReport& report) {
   }
   CloseHandle(token);
   report.Add("token.shutdown", held ? "held" : "absent");
+}
+
+// Who else may use the engine's own directory, and whether the engine can
+// add a file beside itself, as a real engine unpacks its helpers there.
+// The file goes again, so that the loader can remove the directory.
+void DescribeOwnDirectory(const std::string& exe, TReport& report) {
+  const std::string dir = exe.substr(0, exe.rfind('\\'));
+  const auto access = vell::testing::ReadDirectoryAccess(dir, vell::testing::ProcessUserSid());
+  report.Add("folder.dacl", access.Dacl);
+  report.Add("folder.others", access.Others);
+  const std::string beside = dir + "\\beside.tmp";
+  HANDLE file = CreateFileA(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    report.Add("beside.write", "error " + std::to_string(GetLastError()));
+    return;
+  }
+  DWORD written = 0;
+  const BOOL wrote = WriteFile(file, "x", 1, &written, nullptr);
+  CloseHandle(file);
+  const BOOL deleted = DeleteFileA(beside.c_str());
+  report.Add("beside.write", wrote && written == 1 && deleted ? "ok" : "error " + std::to_string(GetLastError()));
 }
 
 void DescribeWindow(HWND window, TReport& report) {
@@ -262,6 +285,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   char buffer[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, buffer, sizeof buffer);
   report.Add("exe", buffer);
+  DescribeOwnDirectory(buffer, report);
   GetCurrentDirectoryA(sizeof buffer, buffer);
   report.Add("cwd", buffer);
 

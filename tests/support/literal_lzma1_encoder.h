@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "builder/block_writer.h"
+#include "toolkit/writers/block_writer.h"
 
 namespace vell::testdata {
 

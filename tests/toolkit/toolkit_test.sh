@@ -32,6 +32,9 @@ done
 version=$(sed -n 's/^project(VellSetup VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ "$("$vellpack" --version)" = "vellpack $version" ] || fail "vellpack --version does not say $version"
 
+echo "== the package as Debian sees it, its manual page and completion"
+bash packaging/package_test.sh "${debs[0]}" "$work/root" "$version"
+
 "$vellpack" languages | grep -q "^pt-BR  *0x0416  *1252  *Português (Brasil)$" ||
   fail "vellpack languages does not list the installed languages: $("$vellpack" languages 2>&1)"
 

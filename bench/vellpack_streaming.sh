@@ -32,6 +32,6 @@ measure() {
 
 echo "vellpack $("$vellpack" --version | cut -d' ' -f2): $mib MiB of file data (sparse input)"
 measure build "$vellpack" build --loader "$loader" --engine "$loader" --title "Streaming Bench" \
-  --language builder/languages/en.txt --file-data "$work/data.bin" --output "$work/setup.exe"
+  --language toolkit/texts/languages/en.txt --file-data "$work/data.bin" --output "$work/setup.exe"
 echo "         setup: $(stat -c %s "$work/setup.exe") bytes"
 measure inspect "$vellpack" inspect "$work/setup.exe"

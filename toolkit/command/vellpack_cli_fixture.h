@@ -22,6 +22,14 @@ namespace vell {
 
 namespace fs = std::filesystem;
 
+// The end of a message about a file that is not there: the system's own
+// words, which only the host's tests know for sure.
+#ifdef _WIN32
+inline const std::string kNoSuchFile = ": ";
+#else
+inline const std::string kNoSuchFile = ": No such file or directory";
+#endif
+
 inline std::string LanguageFile(const char* name) { return std::string(VELL_LANGUAGES_DIR) + "/" + name; }
 
 struct TRun {

@@ -106,7 +106,7 @@ TEST_F(VellpackCli, BuildsFromItsInstallation) {
       {{"en"}, moved, "no language \"en\" is installed: there is no folder " + Joined(moved, "languages")},
       {{"en"}, "", "no language \"en\" is installed (none are)"},
       // Not a shipped name, but a file in the current directory (there is none).
-      {{"de.txt", "en"}, shareDir, "cannot read the language file de.txt: "},
+      {{"de.txt", "en"}, shareDir, "cannot read the language file de.txt" + kNoSuchFile},
   };
   for (const auto& c : refused) {
     std::vector<std::string> languages = c.languages;
@@ -145,7 +145,7 @@ TEST_F(VellpackCli, InspectExitStatus) {
       {{"inspect", Path("short.exe")}, kExitFailure,
        "FAIL  file size (offset " + std::to_string(bytes.size()) + ")", ""},
       {{"inspect", Path("missing.exe")}, kExitCannotRead, "",
-       "cannot read the setup executable " + Path("missing.exe") + ": "},
+       "cannot read the setup executable " + Path("missing.exe") + kNoSuchFile},
       {{"inspect", "--json", Path("folder.exe")}, kExitCannotRead, "",
        "cannot read the setup executable " + Path("folder.exe") + ": it is a directory, not a file"},
   };
@@ -217,7 +217,7 @@ TEST_F(VellpackCli, RefusesWhatItCannotUse) {
 
   ExpectRefused({
       // Loaders that are not the loader as built.
-      {With({{"--loader", Path("missing.exe")}}), kExitFailure, "cannot read the loader " + Path("missing.exe") + ": "},
+      {With({{"--loader", Path("missing.exe")}}), kExitFailure, "cannot read the loader " + Path("missing.exe") + kNoSuchFile},
       {With({{"--loader", Path("text.txt")}}), kExitFailure, "not a Windows executable (no MZ header)"},
       {With({{"--loader", Path("x64.exe")}}), kExitFailure, "not i386"},
       {With({{"--loader", Path("notable.exe")}}), kExitFailure, "has no resource 11111"},
@@ -261,7 +261,7 @@ TEST_F(VellpackCli, RefusesWhatItCannotUse) {
       // The same file under another name.
       {With({{"--file-data", Path("hard-link.bin")}}), kExitFailure, "it is the file data " + Path("hard-link.bin")},
       {With({{"-o", Path("nowhere/setup.exe")}}), kExitFailure,
-       "cannot create a file in " + Path("nowhere") + " to write " + Path("nowhere/setup.exe") + ": "},
+       "cannot create a file in " + Path("nowhere") + " to write " + Path("nowhere/setup.exe") + kNoSuchFile},
       // Usage.
       {{"build"}, kExitUsage,
        "--loader, --engine, --title, --language and --output are required (this vellpack is not installed with a loader)"},

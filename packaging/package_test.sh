@@ -63,7 +63,7 @@ check() {
   got=$(PATH=$scratch/bin:$PATH completions "$@")
   [ "$got" = "$expected" ] || fail "completing [$*] gives [$got], not [$expected]"
 }
-check "build inspect --help --version" vellpack ""
+check "build inspect languages --help --version" vellpack ""
 check "inspect" vellpack i
 check "$languages" "$root/usr/bin/vellpack" build --language ""
 check "$languages" vellpack build --title T --language ""
@@ -73,6 +73,8 @@ check "1250 1251 1252 1253 1254 1255 1256 1257 1258" vellpack build --title-code
 check "on off" vellpack build --startup-prompt o
 check "--language --lang-detect" vellpack build --title T --lang
 check "$scratch/setup.bin $scratch/setup.exe" vellpack build --engine "$scratch/setup"
+check "--depfile" vellpack build --dep
+check "$scratch/setup.bin $scratch/setup.exe" vellpack build --depfile "$scratch/setup"
 check "--json" vellpack inspect --j
 check "$scratch/setup.exe" vellpack inspect --json "$scratch/setup.e"
 

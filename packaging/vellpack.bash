@@ -27,8 +27,9 @@ _vellpack_options() {
   case $1 in
     build)
       echo "--loader --engine --title --title-code-page --language --startup-prompt --lang-detect" \
-           "--file-data --block2 --output -o --help" ;;
-    inspect) echo "--json --help" ;;
+           "--file-data --block2 --output -o --depfile --quiet -q --verbose -v --help" ;;
+    inspect) echo "--json --quiet -q --verbose -v --help" ;;
+    languages) echo "--help" ;;
   esac
 }
 
@@ -37,7 +38,8 @@ _vellpack_options() {
 _vellpack_value() {
   local command=$1 option=$2 cur=$3
   case $command:$option in
-    build:--loader | build:--engine | build:--file-data | build:--block2 | build:--output | build:-o)
+    build:--loader | build:--engine | build:--file-data | build:--block2 | build:--output | build:-o | \
+    build:--depfile)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
     build:--title) COMPREPLY=() ;;
@@ -61,7 +63,7 @@ _vellpack() {
   local cur=${COMP_WORDS[COMP_CWORD]} command=${COMP_WORDS[1]} i
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "build inspect --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "build inspect languages --help --version" -- "$cur")
     return
   fi
 

@@ -38,6 +38,9 @@ version=$(sed -n 's/^project(VellSetup VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 echo "== the package as Debian sees it, its manual page and completion"
 bash packaging/package_test.sh "${debs[0]}" "$work/root" "$version"
 
+"$vellpack" languages | grep -q "^pt-BR  *0x0416  *1252  *Português (Brasil)$" ||
+  fail "vellpack languages does not list the installed languages: $("$vellpack" languages 2>&1)"
+
 echo "== build with the installed loader and languages"
 "$vellpack" build --engine "$engine" --title "Toolkit Test $version" --language en --language de \
   --startup-prompt off --output "$work/setup.exe"

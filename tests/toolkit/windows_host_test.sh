@@ -4,8 +4,10 @@
 # code page cannot hold, with inputs and an output named likewise
 # (LC_ALL=en_US.UTF-8: Wine's ANSI code page is 1252, which has neither
 # Greek nor Cyrillic). From the same inputs it builds the same bytes as the
-# installed Linux vellpack, and inspect prints the same reports; Ctrl-C
-# during a build leaves no temporary file and the old output as it was.
+# installed Linux vellpack, inspect prints the same reports, and languages
+# the same list; bad inputs and outputs are refused with the Linux messages
+# and exit statuses; Ctrl-C during a build leaves no temporary file and the
+# old output as it was.
 # Usage: windows_host_test.sh PREFIX WORK WIN32_BUILD_DIR   (run by toolkit_test.sh,
 # with WORK inside the Windows build tree, whose Wine prefix wine-run.sh uses)
 set -euo pipefail
@@ -78,6 +80,38 @@ for json in "" --json; do
     fail "inspect $json reports differ: $(diff "$work/linux-inspect$json.txt" "$work/windows-inspect$json.txt" | head)"
 done
 grep -q '"file": "установка.exe"' "$work/windows-inspect--json.txt" || fail "inspect --json does not name установка.exe"
+
+echo "-- the same languages, refusals and exit statuses"
+# The languages are listed from the installed folder, whose path holds
+# Cyrillic, with every language's own name.
+(cd "$work" && "$prefix/bin/vellpack" languages >linux-languages.txt)
+wine_run "$vellpack_exe" languages >"$work/windows-languages.txt" || fail "vellpack.exe languages failed"
+cmp "$work/linux-languages.txt" "$work/windows-languages.txt" ||
+  fail "the languages listed differ: $(diff "$work/linux-languages.txt" "$work/windows-languages.txt" | head)"
+# Each run: the exit status, and what stderr holds (or "" for nothing at all).
+expect() {
+  local status=$1 message=$2 got=0
+  shift 2
+  wine_run "$vellpack_exe" "$@" >"$work/out.txt" 2>"$work/err.txt" || got=$?
+  [ "$got" = "$status" ] || fail "vellpack.exe $* exits with $got, not $status: $(cat "$work/err.txt")"
+  if [ -z "$message" ]; then
+    [ ! -s "$work/err.txt" ] || fail "vellpack.exe $* wrote to stderr: $(cat "$work/err.txt")"
+  else
+    grep -qF -- "$message" "$work/err.txt" || fail "vellpack.exe $* does not say \"$message\": $(cat "$work/err.txt")"
+  fi
+}
+expect 0 "" inspect -q установка.exe
+[ ! -s "$work/out.txt" ] || fail "inspect -q printed a report"
+expect 3 "cannot read the setup executable Ελληνικά: it is a directory, not a file" inspect Ελληνικά
+expect 1 "cannot write the setup to Ελληνικά/ENGINE.EXE: it is the setup engine Ελληνικά/engine.exe; vellpack does not overwrite its inputs" \
+  "${args[@]}" --output Ελληνικά/ENGINE.EXE
+expect 1 "the setup engine Ελληνικά/данные.bin: not a Windows executable" \
+  build --engine Ελληνικά/данные.bin --title T --language en --output x.exe
+cmp "$win32/demo/demo_engine.exe" "$greek/engine.exe" || fail "a refused build changed the engine"
+[ ! -e "$work/x.exe" ] || fail "a refused build wrote its output"
+expect 0 "" "${args[@]}" -q --output установка.exe
+[ ! -s "$work/out.txt" ] || fail "build -q printed a summary"
+cmp "$work/linux.exe" "$work/установка.exe" || fail "vellpack.exe -q built another setup"
 
 echo "-- Ctrl-C while the output is written"
 # A large file data keeps the temporary file in place long enough for the

@@ -1,18 +1,50 @@
 #include "toolkit/command/build_command.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <ostream>
 #include <set>
 
+#include "base/exceptions.h"
+#include "container/block_reader.h"
+#include "toolkit/command/command_languages.h"
+#include "toolkit/command/command_output.h"
+#include "toolkit/command/command_progress.h"
 #include "toolkit/command/file_io.h"
 #include "toolkit/pe/build_error.h"
-#include "toolkit/pe/pe_resources.h"
+#include "toolkit/pe/pe_image_checks.h"
 #include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/language_file.h"
+#include "toolkit/texts/utf8.h"
 #include "toolkit/writers/record_writer.h"
 #include "toolkit/writers/setup_builder.h"
 
 namespace vell {
 namespace {
+
+// The engine runs as a 32-bit process and the loader converts it in one
+// buffer of a signed 32-bit size.
+constexpr uint64_t kLargestEngine = 0x7FFFFFFF;
+// The loader is a small program; this only keeps a wrong file from being
+// read whole.
+constexpr uint64_t kLargestLoader = 64 << 20;
+// The setup engine receives the header offset as a signed 32-bit number.
+constexpr uint64_t kLargestSignedOffset = 0x7FFFFFFF;
+
+// Runs `check` on an input, naming the input in its error (a read fault
+// names it already).
+template <typename F>
+auto Checked(const TInputFile& file, F check) {
+  try {
+    return check();
+  } catch (const EFileError& e) {
+    throw EBuildError(e.what());
+  } catch (const std::exception& e) {
+    throw EBuildError(file.Named() + ": " + e.what());
+  }
+}
 
 // `path` as a word of a Make rule: a space or a '#' would end the word or
 // the line, and a '$' starts a variable.
@@ -26,54 +58,91 @@ std::string DepfileWord(const std::string& path) {
   return word;
 }
 
-std::string Depfile(const std::string& output, const std::vector<std::string>& inputs) {
+std::string Depfile(const std::string& output, const std::vector<const TInputFile*>& inputs) {
   std::string rule = DepfileWord(output) + ":";
-  for (const std::string& input : inputs) rule += " \\\n  " + DepfileWord(input);
+  for (const TInputFile* input : inputs) rule += " \\\n  " + DepfileWord(input->Path());
   return rule + "\n";
+}
+
+size_t CharacterCount(const std::string& utf8) {
+  size_t n = 0;
+  for (const char c : utf8) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
 }
 
 }  // namespace
 
-void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
-  if (command.LanguagePaths.empty()) throw EBuildError("at least one language is needed");
-  if (command.LangDetectMode > 2) throw EBuildError("the language detection mode is 0, 1 or 2");
+std::vector<std::string> SetupWarnings(const TBuildCommand& c, const std::vector<TLanguageInput>& languages,
+                                       uint64_t headerOffset) {
+  std::vector<std::string> warnings;
+  const size_t length = CharacterCount(c.Title);
+  if (length > kLongestTitleOnOneLine)
+    warnings.push_back("the title is " + std::to_string(length) + " characters long; the startup prompt shows about " +
+                       std::to_string(kLongestTitleOnOneLine) + " in one line");
+  const bool titleCodePageUsed =
+      c.TitleCodePage == 0 || std::any_of(languages.begin(), languages.end(),
+                                          [&](const TLanguageInput& l) { return l.CodePage == c.TitleCodePage; });
+  if (!titleCodePageUsed)
+    warnings.push_back("no language of this setup uses code page " + std::to_string(c.TitleCodePage) +
+                       ", the title's; the title reads right only on systems of that code page");
+  if (headerOffset > kLargestSignedOffset)
+    warnings.push_back("the setup data begins at offset " + std::to_string(headerOffset) +
+                       ", beyond 2 GiB; the setup engine receives the header offset as a negative number");
+  return warnings;
+}
 
-  // Every file read, for the same-file check and the depfile.
-  std::vector<std::string> inputs;
-  auto read = [&inputs](const std::string& path, const std::string& what) {
-    inputs.push_back(path);
-    return ReadInputFile(path, what);
-  };
-  auto readOptional = [&read](const std::string& path, const std::string& what) {
-    return path.empty() ? std::string() : read(path, what);
-  };
+void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
+  if (c.LanguagePaths.empty()) throw EBuildError("at least one language is needed");
+  if (c.LangDetectMode > 2) throw EBuildError("the language detection mode is 0, 1 or 2");
 
-  const std::string loader = read(command.LoaderPath, "loader");
-  try {
-    FindOffsetTableResource(loader);
-  } catch (const EBuildError& e) {
-    throw EBuildError("loader " + command.LoaderPath + ": " + e.what());
-  }
-  const std::string engine = read(command.EnginePath, "setup engine");
-  try {
-    CheckPe32Image(engine);
-  } catch (const EBuildError& e) {
-    throw EBuildError("setup engine " + command.EnginePath + ": " + e.what());
-  }
+  // Every input is opened first: its size, kind and identity come from the
+  // open file, and nothing large is read before the sizes are known to fit.
+  TInputFile loaderFile(c.LoaderPath, "loader");
+  TInputFile engineFile(c.EnginePath, "setup engine");
+  std::unique_ptr<TInputFile> fileDataFile, block2File;
+  if (!c.FileDataPath.empty()) fileDataFile = std::make_unique<TInputFile>(c.FileDataPath, "file data");
+  if (!c.Block2Path.empty()) block2File = std::make_unique<TInputFile>(c.Block2Path, "block 2 content");
+  std::vector<std::unique_ptr<TInputFile>> languageFiles;
+  for (const std::string& path : c.LanguagePaths)
+    languageFiles.push_back(std::make_unique<TInputFile>(path, "language file"));
+  // In the order of the command line's options, as the depfile names them.
+  std::vector<const TInputFile*> inputs = {&loaderFile, &engineFile};
+  for (const auto& file : languageFiles) inputs.push_back(file.get());
+  if (fileDataFile) inputs.push_back(fileDataFile.get());
+  if (block2File) inputs.push_back(block2File.get());
+  const uint64_t fileDataSize = fileDataFile ? fileDataFile->Size() : 0;
+  const uint64_t block2Size = block2File ? block2File->Size() : 0;
+  // The smallest the setup can be: every block at least its header.
+  PlanSetupLayout(loaderFile.Size(), fileDataSize, kBlockHeaderSize, kBlockHeaderSize, kBlockHeaderSize);
+  if (engineFile.Size() > kLargestEngine) throw EBuildError(engineFile.Named() + " is too large (2 GiB at most)");
+  if (block2Size > kLargestEngine) throw EBuildError(block2File->Named() + " is too large (2 GiB at most)");
 
+  Checked(loaderFile, [&] {
+    TInputFileReader reader(loaderFile);
+    return CheckLoaderImage(TFileImage(reader));
+  });
+  Checked(engineFile, [&] {
+    TInputFileReader reader(engineFile);
+    CheckExecutableImage(TFileImage(reader));
+    return 0;
+  });
+
+  if (!IsValidUtf8(c.Title)) throw EBuildError("the title (--title) is not valid UTF-8");
   TSetupHeaderInput header;
   try {
-    header.InstallTitle = EncodeAnsi(command.Title, command.TitleCodePage);
+    header.InstallTitle = EncodeAnsi(c.Title, c.TitleCodePage);
   } catch (const EBuildError& e) {
     throw EBuildError(std::string("title: ") + e.what() + " (see --title-code-page)");
   }
-  header.LangDetectMode = command.LangDetectMode;
-  header.StartupOptions = command.StartupPrompt ? 0 : 1;
+  header.LangDetectMode = c.LangDetectMode;
+  header.StartupOptions = c.StartupPrompt ? 0 : 1;
 
   std::vector<TLanguageInput> languages;
   std::set<std::string> names;
-  for (const std::string& path : command.LanguagePaths) {
-    const TLanguageText text = ParseLanguageText(read(path, "language file"), path);
+  for (const std::unique_ptr<TInputFile>& file : languageFiles) {
+    const std::string& path = file->Path();
+    const TLanguageText text = ReadLanguageInput(*file);
     // The loader takes the first entry of a name; a second one could never
     // be chosen.
     if (!names.insert(text.Name).second)
@@ -84,21 +153,43 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
       throw EBuildError(path + ": " + e.what());
     }
   }
-
-  const std::string fileData = readOptional(command.FileDataPath, "file data");
-  const std::string block2 = readOptional(command.Block2Path, "block 2 content");
   const std::string block1 = BuildSetupRecords(header, languages);
-  const TBuiltSetup setup = BuildSetup({loader, engine, fileData, block1, block2, {}});
-  WriteFileReplacing(command.OutputPath, setup.Bytes, inputs);
-  if (!command.DepfilePath.empty()) {
+
+  TOutputFile output(c.OutputPath, "setup", inputs);
+
+  for (const std::string& warning : SetupWarnings(c, languages, loaderFile.Size() + fileDataSize))
+    err << "vellpack: warning: " << warning << "\n";
+
+  const std::string loader =
+      loaderFile.ReadAll(kLargestLoader, "is larger than 64 MiB; the loader as built is a small program");
+  std::string engine = engineFile.ReadAll(kLargestEngine, "is too large (2 GiB at most)");
+  TMemorySource noData("");
+  std::unique_ptr<TInputFileSource> fileData, block2;
+  if (fileDataFile) fileData = std::make_unique<TInputFileSource>(*fileDataFile);
+  if (block2File) block2 = std::make_unique<TInputFileSource>(*block2File);
+
+  TProgressMeter progress(err, c.ShowProgress, "building " + c.OutputPath);
+  progress.SetTotal(loader.size() + fileDataSize + block1.size() + block2Size + engine.size());
+  TSetupStreamInput input;
+  input.LoaderImage = loader;
+  input.Engine = &engine;
+  input.FileData = fileData ? static_cast<TByteSource*>(fileData.get()) : &noData;
+  input.Block1 = block1;
+  input.Block2 = block2 ? static_cast<TByteSource*>(block2.get()) : &noData;
+  input.Progress = [&](uint64_t done) { progress.Update(done); };
+  const TWrittenSetup setup = WriteSetup(input, output);
+  output.Commit(true);
+  progress.Finish();
+  if (!c.DepfilePath.empty()) {
     // Neither an input nor the setup just written may be lost to it.
-    std::vector<std::string> kept = inputs;
-    kept.push_back(command.OutputPath);
-    WriteFileReplacing(command.DepfilePath, Depfile(command.OutputPath, inputs), kept);
+    TOutputFile depfile(c.DepfilePath, "depfile", inputs, {output.AsKept()});
+    depfile.Append(Depfile(c.OutputPath, inputs));
+    depfile.Commit(false);
   }
 
+  if (c.Quiet) return;
   const TSetupLayout& l = setup.Layout;
-  out << "wrote " << command.OutputPath << ": " << setup.Bytes.size() << " bytes\n"
+  out << "wrote " << c.OutputPath << ": " << l.ContainerSize << " bytes\n"
       << "  loader image   " << l.FileDataOffset << " bytes, offset table at " << l.TableOffset << "\n"
       << "  file data      " << l.HeaderOffset - l.FileDataOffset << " bytes at " << l.FileDataOffset << "\n"
       << "  header region  " << l.EngineBlockOffset - l.HeaderOffset << " bytes at " << l.HeaderOffset
@@ -107,6 +198,14 @@ void RunBuildCommand(const TBuildCommand& command, std::ostream& out) {
       << "  engine block   " << l.ContainerSize - l.EngineBlockOffset << " bytes at " << l.EngineBlockOffset
       << " (" << engine.size() << " bytes unpacked)\n"
       << "  languages      " << languages.size() << "\n";
+  if (!c.Verbose) return;
+  if (output.Target() != c.OutputPath) out << "  written to     " << output.Target() << "\n";
+  for (const TInputFile* input : inputs)
+    out << "  read " << input->What() << " " << input->Path() << " (" << input->Size() << " bytes)\n";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  out << "  took " << seconds << " s\n";
 }
 
 }  // namespace vell

@@ -21,13 +21,29 @@ struct TBuildCommand {
   std::string FileDataPath;        // optional
   std::string Block2Path;          // optional
   std::string DepfilePath;         // optional: where the inputs are listed
+  bool Quiet = false;              // no summary
+  bool Verbose = false;            // the inputs and the time in the summary
+  bool ShowProgress = false;       // stderr is a terminal
 };
 
-// Reads and checks every input, builds the setup executable and writes it
-// to OutputPath (whole or not at all). With a DepfilePath, then writes
-// there a Make-style rule that names OutputPath as made from every file
-// read, for a build system to know when to build again. Reports the layout
-// on `out`. Raises EBuildError with a text for the user on any fault.
-void RunBuildCommand(const TBuildCommand& command, std::ostream& out);
+// A title longer than this does not fit one line of a message box.
+constexpr size_t kLongestTitleOnOneLine = 100;
+
+struct TLanguageInput;
+
+// What may not work as meant in a setup the loader accepts: a title too
+// long for one line, a title code page no language uses, setup data
+// beyond 2 GiB (at `headerOffset`), whose offset the setup engine receives
+// as a negative number. The title is valid UTF-8.
+std::vector<std::string> SetupWarnings(const TBuildCommand& command, const std::vector<TLanguageInput>& languages,
+                                       uint64_t headerOffset);
+
+// Checks every input, then writes the setup executable to OutputPath
+// (whole or not at all), streaming the large inputs. With a DepfilePath,
+// then writes there a Make-style rule that names OutputPath as made from
+// every file read, for a build system to know when to build again. The
+// summary goes to `out`; warnings and progress to `err`. Raises EBuildError
+// with a text for the user on any fault.
+void RunBuildCommand(const TBuildCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace vell

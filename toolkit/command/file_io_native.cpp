@@ -7,78 +7,131 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include "toolkit/pe/build_error.h"
 
 namespace vell {
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+constexpr int kMostLinks = 40;  // as the kernel follows them
 
-// Removes the temporary file unless it was renamed into place.
-class TTempFile {
- public:
-  explicit TTempFile(std::string path) : Path(std::move(path)) {}
-  ~TTempFile() {
-    if (!Path.empty()) std::remove(Path.c_str());
-  }
-  void Release() { Path.clear(); }
+[[noreturn]] void Raise(int error) { throw ESystemError(std::strerror(error)); }
+[[noreturn]] void RaiseErrno() { Raise(errno); }
 
- private:
-  std::string Path;
-};
+TFileStatus StatusOf(const struct stat& st) {
+  TFileStatus status;
+  status.Kind = S_ISREG(st.st_mode)    ? ""
+                : S_ISDIR(st.st_mode)  ? "a directory"
+                : S_ISCHR(st.st_mode)  ? "a character device"
+                : S_ISBLK(st.st_mode)  ? "a block device"
+                : S_ISFIFO(st.st_mode) ? "a FIFO"
+                : S_ISSOCK(st.st_mode) ? "a socket"
+                                       : "not a regular file";
+  status.Size = uint64_t(st.st_size);
+  status.Identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return status;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 }  // namespace
 
-std::string ReadInputFile(const std::string& path, const std::string& what) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EBuildError("cannot read the " + what + " " + path + ": " + Reason());
-  // A folder opens as a stream too, and reads as nothing.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw EBuildError("cannot read the " + what + " " + path + ": " +
-                      (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"));
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) throw EBuildError("cannot read the " + what + " " + path + ": " + Reason());
-  return contents.str();
+TSystemFile::~TSystemFile() = default;
+
+void TSystemFile::OpenToRead(const std::string& path) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer before
+  // it can be refused; reads block again.
+  Descriptor = TFileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!Descriptor) RaiseErrno();
+  fcntl(Descriptor.get(), F_SETFL, fcntl(Descriptor.get(), F_GETFL) & ~O_NONBLOCK);
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes, const std::vector<std::string>& inputs) {
-  struct stat output;
-  if (stat(path.c_str(), &output) == 0) {
-    if (!S_ISREG(output.st_mode)) throw EBuildError("the output " + path + " exists and is not a regular file");
-    struct stat input;
-    for (const std::string& in : inputs)
-      if (stat(in.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
-        throw EBuildError("the output " + path + " is the same file as the input " + in);
-  }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(&temp[0]);
-  if (fd < 0) throw EBuildError("cannot create a file beside " + path + ": " + Reason());
-  TTempFile guard(temp);
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+std::string TSystemFile::CreateUnique(const std::string& base) {
+  std::string path = base + ".XXXXXX";
+  Descriptor = TFileDescriptor(mkostemp(&path[0], O_CLOEXEC));
+  if (!Descriptor) RaiseErrno();
+  return path;
+}
+
+TFileStatus TSystemFile::Status() const {
+  struct stat st;
+  if (fstat(Descriptor.get(), &st) != 0) RaiseErrno();
+  return StatusOf(st);
+}
+
+size_t TSystemFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(Descriptor.get(), out + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = Reason();
-      close(fd);
-      throw EBuildError("cannot write " + temp + ": " + reason);
-    }
+    if (n < 0) RaiseErrno();
+    if (n == 0) break;
     done += size_t(n);
   }
-  // mkstemp makes the file private; an executable is for everyone to run.
+  return done;
+}
+
+void TSystemFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = pwrite(Descriptor.get(), bytes, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseErrno();
+    if (n == 0) Raise(ENOSPC);
+    bytes += n;
+    size -= size_t(n);
+    offset += uint64_t(n);
+  }
+}
+
+void TSystemFile::Finish(bool executable) {
+  // mkstemp makes the file private; a setup is for everyone to run.
   const mode_t mask = umask(0);
   umask(mask);
-  const bool written = fchmod(fd, 0777 & ~mask) == 0 && fsync(fd) == 0;
-  const std::string reason = written ? "" : Reason();
-  if (close(fd) != 0 || !written) throw EBuildError("cannot write " + temp + ": " + (written ? Reason() : reason));
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-    throw EBuildError("cannot rename " + temp + " to " + path + ": " + Reason());
-  guard.Release();
+  if (fchmod(Descriptor.get(), (executable ? 0777 : 0666) & ~mask) != 0 || fsync(Descriptor.get()) != 0)
+    RaiseErrno();
 }
+
+void TSystemFile::Close() {
+  if (Descriptor.Close() != 0) RaiseErrno();
+}
+
+bool QueryPath(const std::string& path, TFileStatus& status) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    RaiseErrno();
+  }
+  status = StatusOf(st);
+  return true;
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return target;
+      RaiseErrno();
+    }
+    if (!S_ISLNK(st.st_mode)) return target;
+    if (hops == kMostLinks) Raise(ELOOP);
+    std::string link(4096, '\0');
+    const ssize_t n = readlink(target.c_str(), &link[0], link.size());
+    if (n < 0) RaiseErrno();
+    if (size_t(n) == link.size()) Raise(ENAMETOOLONG);
+    link.resize(size_t(n));
+    target = link[0] == '/' ? link : FolderOf(target) + "/" + link;
+  }
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) RaiseErrno();
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 }  // namespace vell

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "toolkit/command/command_output.h"
 #include "toolkit/command/utf8_path.h"
 #include "toolkit/pe/build_error.h"
 
@@ -26,13 +28,18 @@ class FileIo : public ::testing::Test {
   void TearDown() override { fs::remove_all(Dir); }
 
   // A UTF-8 name in the test's folder.
-  std::string Path(const std::string& name) const { return Utf8FromPath(Dir) + "/" + name; }
+  std::string Path(const std::string& name) const { return Utf8FromPath(Dir / PathFromUtf8(name)); }
   // What the folder `sub` holds, by UTF-8 name.
   std::vector<std::string> Names(const std::string& sub = "") const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(PathFromUtf8(Path(sub)))) names.push_back(Utf8FromPath(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
+  }
+  static void Replace(const std::string& path, const std::string& bytes, bool commit = true) {
+    TOutputFile output(path, "setup", {});
+    output.Append(bytes);
+    if (commit) output.Commit(true);
   }
   // The EBuildError text of `f`, or "" when it raises none.
   template <typename F>
@@ -53,49 +60,44 @@ TEST_F(FileIo, WritesAndReadsUnicodeNames) {
   const std::string file = "\xD1\x83\xD1\x81\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBA\xD0\xB0.exe";  // установка.exe
   ASSERT_TRUE(fs::create_directory(PathFromUtf8(Path(folder))));
   const std::string path = Path(folder + "/" + file);
-  WriteFileReplacing(path, "first");
-  WriteFileReplacing(path, std::string("second\0with a NUL", 17));
-  EXPECT_EQ(ReadInputFile(path, "file"), std::string("second\0with a NUL", 17));
+  Replace(path, "first");
+  Replace(path, std::string("second\0with a NUL", 17));
+  TInputFile input(path, "file");
+  EXPECT_EQ(input.ReadAll(100, "is too large"), std::string("second\0with a NUL", 17));
   EXPECT_EQ(Names(folder), std::vector<std::string>{file}) << "the name as given, and no temporary file left";
 }
 
-TEST_F(FileIo, RefusesWhatCannotBeRead) {
-  ASSERT_TRUE(fs::create_directory(Dir / "folder"));
-  for (const char* name : {"missing.bin", "folder"}) {
-    SCOPED_TRACE(name);
-    const std::string message = Refusal([&] { ReadInputFile(Path(name), "file data"); });
-    EXPECT_EQ(message.find("cannot read the file data " + Path(name) + ": "), 0u) << message;
-  }
+// An output given up before it is committed leaves the old file as it was
+// and no temporary file.
+TEST_F(FileIo, AnUncommittedOutputLeavesNothing) {
+  Replace(Path("setup.exe"), "old");
+  Replace(Path("setup.exe"), std::string(3 << 20, 'x'), false);
+  Replace(Path("new.exe"), "never", false);
+  EXPECT_EQ(Names(), std::vector<std::string>{"setup.exe"});
+  TInputFile input(Path("setup.exe"), "setup");
+  EXPECT_EQ(input.ReadAll(100, "is too large"), "old");
 }
 
-// The output must be a file that can be replaced whole; an input it would
-// replace is refused under any of its names. Nothing is written then.
-TEST_F(FileIo, RefusesAnOutputThatCannotBeReplaced) {
-  WriteFileReplacing(Path("engine.exe"), "engine");
-  fs::create_hard_link(PathFromUtf8(Path("engine.exe")), PathFromUtf8(Path("link.exe")));
-  ASSERT_TRUE(fs::create_directory(Dir / "folder"));
-  const struct {
-    std::string output;
-    std::vector<std::string> inputs;
-    std::string message;
-  } cases[] = {
-      {Path("engine.exe"), {Path("engine.exe")}, "is the same file as the input " + Path("engine.exe")},
-      {Path("link.exe"), {Path("x.txt"), Path("engine.exe")}, "is the same file as the input " + Path("engine.exe")},
-      {Path("folder/../engine.exe"), {Path("engine.exe")}, "is the same file as the input"},
-      {Path("folder"), {}, "the output " + Path("folder") + " exists and is not a regular file"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.output);
-    const std::string message = Refusal([&] { WriteFileReplacing(c.output, "setup", c.inputs); });
-    EXPECT_NE(message.find(c.message), std::string::npos) << message;
-  }
-  EXPECT_EQ(ReadInputFile(Path("engine.exe"), "engine"), "engine");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"engine.exe", "folder", "link.exe"}));
-  EXPECT_TRUE(fs::is_empty(Dir / "folder"));
+// An input is read as it was when opened: one that grows or shrinks while
+// vellpack reads it is an error, never other data.
+TEST_F(FileIo, InputsChangedWhileReadAreRefused) {
+  const fs::path data = Dir / "data.bin";
+  std::ofstream(data, std::ios::binary) << "0123456789";
+  TInputFile grown(Path("data.bin"), "file data");
+  std::ofstream(data, std::ios::binary | std::ios::app) << "more";
+  EXPECT_EQ(Refusal([&] { grown.ReadAll(100, "is too large"); }),
+            "cannot read the file data " + Path("data.bin") + ": it grew while vellpack read it");
 
-  // A folder that is not there: nothing is made.
-  EXPECT_NE(Refusal([&] { WriteFileReplacing(Path("none/setup.exe"), "setup"); }), "");
-  EXPECT_EQ(Names().size(), 3u);
+  TInputFile shrunk(Path("data.bin"), "file data");
+  fs::resize_file(data, 5);
+  char buffer[14];
+  EXPECT_EQ(Refusal([&] { shrunk.ReadAt(0, buffer, sizeof buffer); }),
+            "cannot read the file data " + Path("data.bin") +
+                ": it ends after 5 of its 14 bytes (it changed while vellpack read it)");
+  // The inspector's reader keeps the fault, to tell it from a damaged setup.
+  TInputFileReader reader(shrunk);
+  EXPECT_THROW(reader.Read(buffer, sizeof buffer), EFileError);
+  EXPECT_NE(reader.Failure().find("it ends after 5 of its 14 bytes"), std::string::npos) << reader.Failure();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "toolkit/command/command_output.h"
 #include "toolkit/command/file_io.h"
 #include "toolkit/command/utf16_win32.h"
 #include "toolkit/pe/build_error.h"
@@ -10,9 +11,9 @@
 namespace vell {
 namespace {
 
-std::string Refusal(const std::string& output, const std::vector<std::string>& inputs) {
+std::string Refusal(const std::string& output, const std::vector<const TInputFile*>& inputs) {
   try {
-    WriteFileReplacing(output, "setup", inputs);
+    TOutputFile file(output, "setup", inputs);
   } catch (const EBuildError& e) {
     return e.what();
   }
@@ -26,15 +27,21 @@ TEST(FileIoWin32, RefusesDevicesAndInputsUnderOtherSpellings) {
   ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
   const std::string dir = Utf8FromWide(temp) + "vell-file-io-win32-" + std::to_string(GetCurrentProcessId());
   ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir).c_str(), nullptr));
-  const std::string engine = dir + "\\engine.exe";
-  WriteFileReplacing(engine, "engine");
+  const std::string enginePath = dir + "\\engine.exe";
+  {
+    TOutputFile engine(enginePath, "engine", {});
+    engine.Append("engine");
+    engine.Commit(true);
+  }
+  {
+    const TInputFile engine(enginePath, "setup engine");
+    EXPECT_EQ(Refusal("NUL", {}), "cannot write the setup to NUL: it is a device; give the path of a file");
+    EXPECT_EQ(Refusal(dir + "/ENGINE.EXE", {&engine}),
+              "cannot write the setup to " + dir + "/ENGINE.EXE: it is the setup engine " + enginePath +
+                  "; vellpack does not overwrite its inputs");
+  }
 
-  EXPECT_NE(Refusal("NUL", {}).find("the output NUL exists and is not a regular file: it is a device"),
-            std::string::npos);
-  EXPECT_NE(Refusal(dir + "/ENGINE.EXE", {engine}).find("is the same file as the input " + engine), std::string::npos);
-  EXPECT_EQ(ReadInputFile(engine, "engine"), "engine");
-
-  EXPECT_TRUE(DeleteFileW(WideFromUtf8(engine).c_str()));
+  EXPECT_TRUE(DeleteFileW(WideFromUtf8(enginePath).c_str()));
   EXPECT_TRUE(RemoveDirectoryW(WideFromUtf8(dir).c_str())) << "no temporary file is left";
 }
 

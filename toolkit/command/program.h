@@ -20,6 +20,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // is written in UTF-16 so that any character shows. No-op on the host.
 void PrepareStandardStreams();
 
+// Whether standard error is a terminal (on Windows a console), where a
+// progress line may be redrawn in place.
+bool StandardErrorIsTerminal();
+
 // The running program's own file (UTF-8), or "" when the system does not
 // say.
 std::string RunningExecutablePath();

@@ -1,5 +1,7 @@
 #include "toolkit/command/program.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace vell {
@@ -9,6 +11,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void PrepareStandardStreams() {}
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 std::string RunningExecutablePath() {
   std::error_code error;

@@ -81,10 +81,14 @@ class TConsoleBuffer : public std::streambuf {
   std::string Pending;
 };
 
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
 void Prepare(std::ostream& stream, FILE* file, DWORD handleId) {
   const HANDLE handle = GetStdHandle(handleId);
-  DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+  if (IsConsole(handle)) {
     stream.flush();
     // Lives until the process ends: the streams are flushed after every
     // static object of ours is gone.
@@ -110,6 +114,8 @@ void PrepareStandardStreams() {
   Prepare(std::cout, stdout, STD_OUTPUT_HANDLE);
   Prepare(std::cerr, stderr, STD_ERROR_HANDLE);
 }
+
+bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
 std::string RunningExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');

@@ -1,17 +1,22 @@
 #include "toolkit/command/vellpack_cli.h"
 
-#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 
 #include "toolkit/command/build_command.h"
+#include "toolkit/command/command_languages.h"
+#include "toolkit/command/command_progress.h"
 #include "toolkit/command/file_io.h"
 #include "toolkit/command/program.h"
 #include "toolkit/command/utf8_path.h"
 #include "toolkit/inspector/inspect_json.h"
 #include "toolkit/inspector/setup_inspector.h"
 #include "toolkit/pe/build_error.h"
+#include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/code_pages.h"
 
 namespace vell {
@@ -24,8 +29,9 @@ constexpr char kMainHelp[] =
     "       vellpack --version\n"
     "\n"
     "Commands:\n"
-    "  build    make a setup executable from the loader, a setup engine and languages\n"
-    "  inspect  check a setup executable the way the loader will\n"
+    "  build      make a setup executable from the loader, a setup engine and languages\n"
+    "  inspect    check a setup executable the way the loader will\n"
+    "  languages  list the languages installed with vellpack\n"
     "\n"
     "'vellpack COMMAND --help' describes a command.\n";
 
@@ -36,19 +42,24 @@ constexpr char kBuildHelp[] =
     "Makes a setup executable: the loader with its offset table filled in, the\n"
     "file data, the setup header and languages (block 1), block 2 and the setup\n"
     "engine. The same inputs always give the same bytes. The output is written\n"
-    "to a new file beside it and renamed into place, so a failed build leaves\n"
-    "nothing behind.\n"
+    "to a new file in its folder and renamed into place, so a failed or\n"
+    "interrupted build leaves nothing behind; a symbolic link is followed and\n"
+    "the file it names is replaced (on Windows the link itself is). An\n"
+    "output that is not a regular file (a directory, device, FIFO or socket),\n"
+    "or that is one of the inputs, is refused.\n"
     "\n"
     "Options:\n"
-    "  --loader FILE            the loader executable (default: the loader.exe\n"
-    "                           installed with vellpack, in ../share/vell)\n"
-    "  --engine FILE            the setup engine, a 32-bit Windows executable\n"
+    "  --loader FILE            the loader executable as built (default: the\n"
+    "                           loader.exe installed with vellpack, in\n"
+    "                           ../share/vell); not a setup, not signed\n"
+    "  --engine FILE            the setup engine, a 32-bit Windows program (not a DLL)\n"
     "  --title TEXT             what is installed; the startup prompt's %1 (UTF-8)\n"
     "  --title-code-page N      code page the title is stored in: 0 (ASCII only,\n"
     "                           the default), 874, 932, 936, 949, 950 or 1250 to\n"
     "                           1258; the loader shows it through the system's\n"
     "                           code page, so choose the one your users have\n"
-    "  --language LANGUAGE      a shipped language by name (en, de, ja, ...), or a\n"
+    "  --language LANGUAGE      a shipped language by name, in any case (en, de,\n"
+    "                           pt-BR, ...: see 'vellpack languages'), or a\n"
     "                           language file: a value with a '/' or '\\' or\n"
     "                           ending in .txt is a file; give one per language,\n"
     "                           in order of preference\n"
@@ -61,14 +72,22 @@ constexpr char kBuildHelp[] =
     "  --output FILE, -o FILE   the setup executable to write\n"
     "  --depfile FILE           also write a Make-style rule that names the output\n"
     "                           as made from every file read (loader, engine,\n"
-    "                           language files, file data), for a build system\n"
-    "                           to build again when one of them changes\n"
+    "                           language files, file data, block 2), for a build\n"
+    "                           system to build again when one of them changes\n"
+    "  --quiet, -q              no summary of what was written\n"
+    "  --verbose, -v            the summary names every input and the time taken\n"
     "  --help                   show this text\n"
+    "\n"
+    "Warnings on stderr (the setup is still written): a title too long for one\n"
+    "line of the prompt, a title code page no language of the setup uses, and\n"
+    "setup data beyond 2 GiB, whose offset the setup engine receives as a\n"
+    "negative number. A build that takes more than a second shows its progress\n"
+    "when stderr is a terminal.\n"
     "\n"
     "Exit status: 0 when written, 1 on bad input, 2 on a usage error.\n";
 
 constexpr char kInspectHelp[] =
-    "Usage: vellpack inspect [--json] FILE\n"
+    "Usage: vellpack inspect [--json] [--quiet | --verbose] FILE\n"
     "\n"
     "Checks a setup executable with the loader's own code and reports the offset\n"
     "table, the container checks in the loader's order (version, table CRC, file\n"
@@ -77,11 +96,21 @@ constexpr char kInspectHelp[] =
     "its CRC-32 before and after the call addresses are restored, and what lies\n"
     "after the container (a signature's certificate table).\n"
     "\n"
-    "  --json  the same findings as one JSON document (schema in the README)\n"
+    "  --json         the same findings as one JSON document (schema in the README)\n"
+    "  --quiet, -q    no report: the exit status alone\n"
+    "  --verbose, -v  also say on stderr how much was read and how long it took\n"
     "\n"
     "Exit status: 0 when the loader accepts the file whichever language it\n"
-    "chooses, 1 when it would reject it (or the file cannot be read), 2 on a\n"
-    "usage error.\n";
+    "chooses, 1 when it would reject it, 2 on a usage error, 3 when the file\n"
+    "cannot be read (missing, a directory, a read error).\n";
+
+constexpr char kLanguagesHelp[] =
+    "Usage: vellpack languages\n"
+    "\n"
+    "Lists the languages installed with vellpack (../share/vell/languages): the\n"
+    "name that --language takes (in any case, or the file name), the Windows\n"
+    "language identifier, the code page of its texts and the language's own\n"
+    "name.\n";
 
 class EUsageError : public std::runtime_error {
  public:
@@ -89,7 +118,7 @@ class EUsageError : public std::runtime_error {
 };
 
 // Walks the arguments; options take their value as the next argument or
-// after "=".
+// after "=". An empty value is refused: no option means anything by it.
 class TArgs {
  public:
   explicit TArgs(const std::vector<std::string>& args) : Args(args) {}
@@ -103,17 +132,17 @@ class TArgs {
       if (Next + 1 >= Args.size()) throw EUsageError(name + " needs a value");
       value = Args[Next + 1];
       Next += 2;
-      return true;
-    }
-    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+    } else if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
       value = a.substr(name.size() + 1);
       ++Next;
-      return true;
+    } else {
+      return false;
     }
-    return false;
+    if (value.empty()) throw EUsageError(name + " is empty");
+    return true;
   }
-  bool TakeFlag(const std::string& name) {
-    if (Args[Next] != name) return false;
+  bool TakeFlag(const std::string& name, const std::string& shortName = "") {
+    if (Args[Next] != name && (shortName.empty() || Args[Next] != shortName)) return false;
     ++Next;
     return true;
   }
@@ -143,15 +172,8 @@ uint32_t ParseCodePage(const std::string& v) {
   return codePage;
 }
 
-// The languages/*.txt shipped in `shareDir`, by name.
-std::vector<std::string> ShippedLanguages(const std::string& shareDir) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  if (!shareDir.empty())
-    for (const auto& e : fs::directory_iterator(PathFromUtf8(shareDir) / "languages", ignored))
-      if (e.path().extension() == ".txt") names.push_back(Utf8FromPath(e.path().stem()));
-  std::sort(names.begin(), names.end());
-  return names;
+std::string LanguagesFolder(const std::string& shareDir) {
+  return Utf8FromPath(PathFromUtf8(shareDir) / "languages");
 }
 
 // A path names a file; anything else a language shipped in `shareDir`.
@@ -161,19 +183,25 @@ std::string LanguagePath(const std::string& value, const std::string& shareDir) 
   const bool isPath = value.find_first_of("/\\") != std::string::npos ||
                       (value.size() > 4 && value.compare(value.size() - 4, 4, ".txt") == 0);
   if (isPath) return value;
-  const std::vector<std::string> shipped = ShippedLanguages(shareDir);
-  if (std::find(shipped.begin(), shipped.end(), value) == shipped.end()) {
-    std::string known;
-    for (const std::string& n : shipped) known += (known.empty() ? "" : ", ") + n;
-    throw EBuildError("no language \"" + value + "\" is installed" +
-                      (known.empty() ? std::string(" (none are)") : " (there are " + known + ")") +
-                      "; a language file is named by a path with a '/' or ending in .txt");
-  }
-  return Utf8FromPath(PathFromUtf8(shareDir) / "languages" / (value + ".txt"));
+  if (shareDir.empty())
+    throw EBuildError("no language \"" + value + "\" is installed (none are); a language file is named by a "
+                      "path with a '/' or ending in .txt");
+  return FindShippedLanguage(LanguagesFolder(shareDir), value);
 }
 
-int Build(const std::vector<std::string>& args, std::ostream& out, const std::string& shareDir) {
+// "a", "a and b", "a, b and c"
+std::string Enumerate(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
+
+int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const std::string& shareDir,
+          bool errIsTerminal) {
   TBuildCommand c;
+  c.ShowProgress = errIsTerminal;
+  std::vector<std::string> languages;
   TArgs a(args);
   std::string v;
   while (!a.Done()) {
@@ -185,8 +213,12 @@ int Build(const std::vector<std::string>& args, std::ostream& out, const std::st
         a.Take("--output", c.OutputPath) || a.Take("-o", c.OutputPath) || a.Take("--file-data", c.FileDataPath) ||
         a.Take("--block2", c.Block2Path) || a.Take("--depfile", c.DepfilePath))
       continue;
-    if (a.Take("--language", v)) {
-      c.LanguagePaths.push_back(LanguagePath(v, shareDir));
+    if (a.TakeFlag("--quiet", "-q")) {
+      c.Quiet = true;
+    } else if (a.TakeFlag("--verbose", "-v")) {
+      c.Verbose = true;
+    } else if (a.Take("--language", v)) {
+      languages.push_back(v);
     } else if (a.Take("--title-code-page", v)) {
       c.TitleCodePage = ParseCodePage(v);
     } else if (a.Take("--lang-detect", v)) {
@@ -198,23 +230,39 @@ int Build(const std::vector<std::string>& args, std::ostream& out, const std::st
       throw EUsageError("unknown argument \"" + a.Peek() + "\"");
     }
   }
+  if (c.Quiet && c.Verbose) throw EUsageError("--quiet and --verbose exclude each other");
+
+  // Every missing option at once, so that one run tells all.
+  std::vector<std::string> missing;
+  std::string loaderNote;
   if (c.LoaderPath.empty()) {
-    if (shareDir.empty()) throw EUsageError("--loader is required: this vellpack is not installed with a loader");
-    c.LoaderPath = Utf8FromPath(PathFromUtf8(shareDir) / "loader.exe");
+    const fs::path installed = PathFromUtf8(shareDir) / "loader.exe";
+    std::error_code error;
+    if (!shareDir.empty() && fs::is_regular_file(installed, error)) {
+      c.LoaderPath = Utf8FromPath(installed);
+    } else {
+      missing.push_back("--loader");
+      loaderNote = shareDir.empty() ? " (this vellpack is not installed with a loader)"
+                                    : " (there is no loader.exe in " + shareDir + ", where an installed "
+                                      "vellpack keeps its own)";
+    }
   }
-  const std::pair<const std::string*, const char*> required[] = {
-      {&c.EnginePath, "--engine"}, {&c.Title, "--title"}, {&c.OutputPath, "--output"}};
-  for (const auto& r : required)
-    if (r.first->empty()) throw EUsageError(std::string(r.second) + " is required");
-  if (c.LanguagePaths.empty()) throw EUsageError("--language is required, once per language");
-  RunBuildCommand(c, out);
+  if (c.EnginePath.empty()) missing.push_back("--engine");
+  if (c.Title.empty()) missing.push_back("--title");
+  if (languages.empty()) missing.push_back("--language");
+  if (c.OutputPath.empty()) missing.push_back("--output");
+  if (!missing.empty())
+    throw EUsageError(Enumerate(missing) + (missing.size() == 1 ? " is" : " are") + " required" + loaderNote);
+
+  for (const std::string& l : languages) c.LanguagePaths.push_back(LanguagePath(l, shareDir));
+  RunBuildCommand(c, out, err);
   return kExitOk;
 }
 
-int Inspect(const std::vector<std::string>& args, std::ostream& out) {
+int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   TArgs a(args);
   std::string path;
-  bool json = false;
+  bool json = false, quiet = false, verbose = false;
   while (!a.Done()) {
     if (IsHelp(a.Peek())) {
       out << kInspectHelp;
@@ -222,18 +270,70 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out) {
     }
     if (a.TakeFlag("--json")) {
       json = true;
-      continue;
+    } else if (a.TakeFlag("--quiet", "-q")) {
+      quiet = true;
+    } else if (a.TakeFlag("--verbose", "-v")) {
+      verbose = true;
+    } else if (a.Peek().size() > 1 && a.Peek()[0] == '-') {
+      throw EUsageError("unknown option \"" + a.Peek() + "\"");
+    } else {
+      if (!path.empty()) throw EUsageError("inspect takes one file");
+      path = a.TakePositional();
     }
-    if (a.Peek().size() > 1 && a.Peek()[0] == '-') throw EUsageError("unknown option \"" + a.Peek() + "\"");
-    if (!path.empty()) throw EUsageError("inspect takes one file");
-    path = a.TakePositional();
   }
   if (path.empty()) throw EUsageError("inspect needs a file");
-  const std::string bytes = ReadInputFile(path, "setup executable");
-  const TInspectReport report = InspectSetup(bytes);
-  if (json) out << RenderInspectJson(report, path);
-  else out << "file: " << path << "\n" << report.Text;
+  if (quiet && verbose) throw EUsageError("--quiet and --verbose exclude each other");
+
+  const auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<TInputFile> file;
+  try {
+    file = std::make_unique<TInputFile>(path, "setup executable");
+  } catch (const EBuildError& e) {
+    err << "vellpack: " << e.what() << "\n";
+    return kExitCannotRead;
+  }
+  TInputFileReader reader(*file);
+  TProgressMeter progress(err, errIsTerminal, "inspecting " + path);
+  TInspectOptions options;
+  options.OnPart = [&](const char* part) { progress.SetPart(part); };
+  reader.OnRead = [&](uint64_t done) { progress.Update(done); };
+  const TInspectReport report = InspectSetup(reader, options);
+  progress.Finish();
+  // A read fault is no verdict on the setup.
+  if (!reader.Failure().empty()) {
+    err << "vellpack: " << reader.Failure() << "\n";
+    return kExitCannotRead;
+  }
+  if (!quiet) {
+    if (json) out << RenderInspectJson(report, path);
+    else out << "file: " << path << "\n" << report.Text;
+  }
+  if (verbose) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    err << "vellpack: read " << reader.BytesRead() << " of the " << file->Size() << " bytes of " << path << " in "
+        << seconds << " s\n";
+  }
   return report.Accepted() ? kExitOk : kExitFailure;
+}
+
+int Languages(const std::vector<std::string>& args, std::ostream& out, const std::string& shareDir) {
+  TArgs a(args);
+  while (!a.Done()) {
+    if (IsHelp(a.Peek())) {
+      out << kLanguagesHelp;
+      return kExitOk;
+    }
+    throw EUsageError("languages takes no arguments, not \"" + a.Peek() + "\"");
+  }
+  if (shareDir.empty()) throw EBuildError("no languages are installed: this vellpack is not installed");
+  const std::string folder = LanguagesFolder(shareDir);
+  std::error_code error;
+  if (!fs::is_directory(PathFromUtf8(folder), error))
+    throw EBuildError("no languages are installed: there is no folder " + folder);
+  out << ListLanguages(ReadShippedLanguages(folder));
+  return kExitOk;
 }
 
 }  // namespace
@@ -241,21 +341,20 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out) {
 std::string InstalledShareDir() {
   const std::string exe = RunningExecutablePath();
   if (exe.empty()) return "";
-  const fs::path share = PathFromUtf8(exe).parent_path().parent_path() / "share" / "vell";
-  std::error_code error;
-  return fs::is_directory(share, error) ? Utf8FromPath(share) : "";
+  return Utf8FromPath(PathFromUtf8(exe).parent_path().parent_path() / "share" / "vell");
 }
 
 int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                const std::string& shareDir) {
+                const std::string& shareDir, bool errIsTerminal) {
   const std::string command = args.empty() ? "" : args[0];
   try {
-    if (command == "build") return Build(args, out, shareDir);
+    if (command == "build") return Build(args, out, err, shareDir, errIsTerminal);
+    if (command == "inspect") return Inspect(args, out, err, errIsTerminal);
+    if (command == "languages") return Languages(args, out, shareDir);
     if (command == "--version") {
       out << "vellpack " << VELL_VERSION << "\n";
       return kExitOk;
     }
-    if (command == "inspect") return Inspect(args, out);
     if (IsHelp(command)) {
       out << kMainHelp;
       return kExitOk;
@@ -263,11 +362,14 @@ int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::os
     throw EUsageError(command.empty() ? "no command given" : "unknown command \"" + command + "\"");
   } catch (const EUsageError& e) {
     err << "vellpack: " << e.what() << "\n";
-    if (command == "build" || command == "inspect")
+    if (command == "build" || command == "inspect" || command == "languages")
       err << "Try 'vellpack " << command << " --help'.\n";
     else
       err << kMainHelp;
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    err << "vellpack: out of memory\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
     err << "vellpack: " << e.what() << "\n";
     return kExitFailure;

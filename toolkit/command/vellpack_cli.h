@@ -11,16 +11,18 @@ namespace vell {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;  // bad input, or a file the loader rejects
 constexpr int kExitUsage = 2;
+constexpr int kExitCannotRead = 3;  // inspect: the file cannot be read at all
 
 // Runs the command for `args` (without the program name). Reports go to
-// `out`, errors to `err`. Returns the exit status. `shareDir` is where the
-// installation keeps loader.exe and languages/*.txt, the defaults of
-// `build`; "" when there is none.
+// `out`, errors, warnings and progress to `err`. Returns the exit status.
+// `shareDir` is where an installation keeps loader.exe and languages/*.txt,
+// the defaults of `build`, whether it exists or not; "" when unknown.
+// Progress is shown only when `errIsTerminal`.
 int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                const std::string& shareDir = "");
+                const std::string& shareDir = "", bool errIsTerminal = false);
 
-// share/vell beside the running executable's bin/, or "" when there is
-// none (as in a build tree).
+// share/vell beside the running executable's bin/ (it may not exist, as
+// in a build tree), or "" when the executable's path is unknown.
 std::string InstalledShareDir();
 
 }  // namespace vell

@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "container/block_reader.h"
 #include "container/crc32.h"
+#include "container/file.h"
 
 namespace vell {
 namespace {
@@ -17,12 +18,15 @@ TBlockWalk Fail(TBlockWalk walk, uint64_t at, std::string what) {
 
 }  // namespace
 
-TBlockWalk WalkBlock(std::string_view file, uint64_t offset) {
+TBlockWalk WalkBlock(TCustomFile& file, uint64_t offset) {
   TBlockWalk walk;
   walk.Offset = offset;
-  if (offset > file.size() || file.size() - offset < kBlockHeaderSize)
-    return Fail(walk, std::min<uint64_t>(offset, file.size()), "block header cut short by the end of the file");
-  const char* header = file.data() + offset;
+  const uint64_t size = file.QuerySize();
+  if (offset > size || size - offset < kBlockHeaderSize)
+    return Fail(walk, std::min<uint64_t>(offset, size), "block header cut short by the end of the file");
+  char header[kBlockHeaderSize];
+  file.SeekTo(offset);
+  file.ReadExact(header, sizeof header);
   walk.HeaderRead = true;
   walk.StoredSize = GetU32LE(header + 4);
   walk.Compressed = header[8] != 0;
@@ -30,15 +34,17 @@ TBlockWalk WalkBlock(std::string_view file, uint64_t offset) {
 
   uint64_t pos = offset + kBlockHeaderSize;
   walk.End = pos + walk.StoredSize;
-  if (walk.End > file.size())
-    return Fail(walk, offset + 4, "block reaches " + std::to_string(walk.End - file.size()) +
+  if (walk.End > size)
+    return Fail(walk, offset + 4, "block reaches " + std::to_string(walk.End - size) +
                                       " bytes beyond the end of the file");
+  char chunk[4 + kBlockChunkSize];
   uint32_t left = walk.StoredSize;
   while (left > 0) {
     // A chunk needs its 4 CRC bytes and at least one data byte.
     if (left < 5) return Fail(walk, pos, std::to_string(left) + " stray bytes where a chunk should begin");
     const uint32_t n = std::min<uint32_t>(left - 4, kBlockChunkSize);
-    if (Crc32Of(file.data() + pos + 4, n) != GetU32LE(file.data() + pos))
+    file.ReadExact(chunk, 4 + n);
+    if (Crc32Of(chunk + 4, n) != GetU32LE(chunk))
       return Fail(walk, pos, "CRC mismatch in chunk " + std::to_string(walk.ChunkCount));
     ++walk.ChunkCount;
     pos += 4 + n;

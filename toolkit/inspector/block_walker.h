@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace vell {
+
+class TCustomFile;
 
 struct TBlockWalk {
   uint64_t Offset = 0;       // the block's first byte
@@ -23,7 +24,8 @@ struct TBlockWalk {
   std::string Defect;        // what it is; empty when sound
 };
 
-// Walks the block at `offset` of `file` with the rules of the block reader.
-TBlockWalk WalkBlock(std::string_view file, uint64_t offset);
+// Walks the block at `offset` of `file` with the rules of the block reader,
+// reading one chunk at a time. A read fault raises the file's own error.
+TBlockWalk WalkBlock(TCustomFile& file, uint64_t offset);
 
 }  // namespace vell

@@ -1,5 +1,6 @@
 #include "toolkit/inspector/inspect_json.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -34,6 +35,37 @@ std::string Number(int64_t value) { return std::to_string(value); }
 std::string Bool(bool value) { return value ? "true" : "false"; }
 const char kNull[] = "null";
 
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * bytes.size());
+  for (const char c : bytes) {
+    out += kDigits[uint8_t(c) >> 4];
+    out += kDigits[uint8_t(c) & 15];
+  }
+  return out;
+}
+
+// The stored bytes of a text in hex, for the `_hex` field beside it, when
+// the text does not give them back exactly: code page 0 names no code page
+// for bytes above ASCII, and a byte that starts no character of its code
+// page reads as U+FFFD. Null when the text is exact.
+std::string HexUnlessExact(uint32_t codePage, std::string_view bytes) {
+  bool exact;
+  if (codePage == 0) {
+    exact = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
+  } else {
+    exact = TextForReport(codePage, bytes).find("\xEF\xBF\xBD") == std::string::npos;
+  }
+  return exact ? kNull : JsonString(Hex(bytes));
+}
+
+// A text field and its `_hex` field.
+void AddText(TFields& fields, const char* name, const char* hexName, uint32_t codePage, std::string_view bytes) {
+  fields.emplace_back(name, JsonString(TextForReport(codePage, bytes)));
+  fields.emplace_back(hexName, HexUnlessExact(codePage, bytes));
+}
+
 std::string Check(const TInspectCheck& c) {
   const char* result = c.Outcome == coPassed ? "pass" : c.Outcome == coFailed ? "fail" : "not reached";
   static const char* const kSections[] = {"offset table", "container", "block 1", "message data", "engine"};
@@ -47,9 +79,9 @@ std::string Check(const TInspectCheck& c) {
 std::string Table(const TInspectReport& r) {
   if (!r.Table) return kNull;
   const TLoaderOffsetTable& t = *r.Table;
-  return Object({{"offset", Number(r.TableOffset)},
-                 {"magic", JsonString(TextForReport(0, {reinterpret_cast<const char*>(t.Magic), sizeof t.Magic}))},
-                 {"builder_magic", Bool(r.BuilderMagic)},
+  TFields fields = {{"offset", Number(r.TableOffset)}};
+  AddText(fields, "magic", "magic_hex", 0, {reinterpret_cast<const char*>(t.Magic), sizeof t.Magic});
+  fields.insert(fields.end(), {{"builder_magic", Bool(r.BuilderMagic)},
                  {"format_version", Number(uint64_t(t.FormatVersion))},
                  {"container_size", Number(uint64_t(t.ContainerSize))},
                  {"engine_block_offset", Number(uint64_t(t.EngineBlockOffset))},
@@ -58,6 +90,7 @@ std::string Table(const TInspectReport& r) {
                  {"header_offset", Number(uint64_t(t.HeaderOffset))},
                  {"file_data_offset", Number(uint64_t(t.FileDataOffset))},
                  {"table_crc32", Number(uint64_t(t.TableCRC32))}});
+  return Object(fields);
 }
 
 std::string Block(const TInspectBlock& b) {
@@ -77,23 +110,39 @@ std::string Block(const TInspectBlock& b) {
 std::string Header(const TInspectReport& r) {
   if (!r.Header) return kNull;
   const TInspectHeader& h = *r.Header;
-  return Object({{"install_title", JsonString(TextForReport(0, h.InstallTitle))},
-                 {"language_count", Number(int64_t(h.LanguageCount))},
-                 {"lang_detect_mode", Number(uint64_t(h.LangDetectMode))},
-                 {"startup_options", Number(uint64_t(h.StartupOptions))},
-                 {"startup_prompt", Bool(!h.SkipStartupPrompt)}});
+  TFields fields;
+  AddText(fields, "install_title", "install_title_hex", 0, h.InstallTitle);
+  fields.insert(fields.end(), {{"language_count", Number(int64_t(h.LanguageCount))},
+                               {"lang_detect_mode", Number(uint64_t(h.LangDetectMode))},
+                               {"startup_options", Number(uint64_t(h.StartupOptions))},
+                               {"startup_prompt", Bool(!h.SkipStartupPrompt)}});
+  return Object(fields);
 }
 
 std::string Language(const TInspectLanguage& l) {
   std::vector<std::string> texts;
-  for (const std::string& t : l.Texts) texts.push_back(JsonString(TextForReport(l.CodePage, t)));
-  return Object({{"name", JsonString(TextForReport(0, l.Name))},
-                 {"lang_id", Number(uint64_t(l.LangId))},
-                 {"code_page", Number(uint64_t(l.CodePage))},
-                 {"message_data_size", Number(uint64_t(l.MessageDataSize))},
-                 {"texts_loaded", Bool(l.TextsLoaded)},
-                 {"startup_prompt", l.TextsLoaded ? JsonString(TextForReport(l.CodePage, l.Prompt)) : kNull},
-                 {"texts", l.TextsLoaded ? Array(texts) : kNull}});
+  TFields inexact;  // by message number
+  std::vector<std::string> numbers(l.Texts.size());
+  for (size_t i = 0; i < l.Texts.size(); ++i) {
+    texts.push_back(JsonString(TextForReport(l.CodePage, l.Texts[i])));
+    const std::string hex = HexUnlessExact(l.CodePage, l.Texts[i]);
+    numbers[i] = std::to_string(i);
+    if (hex != kNull) inexact.emplace_back(numbers[i].c_str(), hex);
+  }
+  TFields fields;
+  AddText(fields, "name", "name_hex", 0, l.Name);
+  fields.insert(fields.end(), {{"lang_id", Number(uint64_t(l.LangId))},
+                               {"code_page", Number(uint64_t(l.CodePage))},
+                               {"message_data_size", Number(uint64_t(l.MessageDataSize))},
+                               {"texts_loaded", Bool(l.TextsLoaded)}});
+  if (l.TextsLoaded) {
+    AddText(fields, "startup_prompt", "startup_prompt_hex", l.CodePage, l.Prompt);
+  } else {
+    fields.insert(fields.end(), {{"startup_prompt", kNull}, {"startup_prompt_hex", kNull}});
+  }
+  fields.insert(fields.end(), {{"texts", l.TextsLoaded ? Array(texts) : kNull},
+                               {"texts_hex", l.TextsLoaded ? Object(inexact) : kNull}});
+  return Object(fields);
 }
 
 std::string Engine(const TInspectReport& r) {
@@ -180,6 +229,7 @@ std::string RenderInspectJson(const TInspectReport& r, const std::string& path) 
   for (const TInspectBlock& b : r.Blocks) blocks.push_back(Block(b));
   for (const TInspectLanguage& l : r.Languages) languages.push_back(Language(l));
   return Object({{"file", JsonString(path)},
+                 {"file_hex", IsValidUtf8(path) ? kNull : JsonString(Hex(path))},
                  {"size", Number(r.FileSize)},
                  {"vellpack_version", JsonString(r.Version)},
                  {"offset_table", Table(r)},

@@ -149,6 +149,32 @@ TEST(InspectJson, ReportsTheFindings) {
   EXPECT_TRUE(doc["verdict"]["first_failure"].is_null());
 }
 
+// A text that the report cannot give exactly, because it has no code page
+// of its own or holds a byte that starts no character of its code page, is
+// also given as the stored bytes in hex.
+TEST(InspectJson, GivesInexactTextsInHexToo) {
+  TSetupFixture fixture;
+  fixture.Header.InstallTitle = "Caf\xE9";
+  std::vector<std::string> german = FixtureTexts("de");
+  german[5] = "bad \x81";  // unassigned in 1252
+  fixture.Languages[1].MessageData = BuildMessageData(german);
+  const json doc = json::parse(RenderInspectJson(InspectSetup(fixture.Build().Bytes), "s\xFF.exe"));
+  EXPECT_EQ(doc["file"], "s\xEF\xBF\xBD.exe");
+  EXPECT_EQ(doc["file_hex"], "73ff2e657865");
+  EXPECT_EQ(doc["offset_table"]["magic_hex"], "72446c507453cde6d77b0b2a");
+  EXPECT_EQ(doc["header"]["install_title"], "Caf\\xE9");
+  EXPECT_EQ(doc["header"]["install_title_hex"], "436166e9");
+  const json& en = doc["languages"][0];
+  EXPECT_TRUE(en["name_hex"].is_null());
+  EXPECT_EQ(en["startup_prompt_hex"].get<std::string>().substr(0, 8), "54686973");  // "This"
+  EXPECT_EQ(en["texts_hex"], json::object());
+  const json& de = doc["languages"][1];
+  EXPECT_EQ(de["startup_prompt"], "This will install Caf\xC3\xA9. Do you wish to continue?");
+  EXPECT_TRUE(de["startup_prompt_hex"].is_null());
+  EXPECT_EQ(de["texts"][5], "bad \xEF\xBF\xBD");
+  EXPECT_EQ(de["texts_hex"], json({{"5", "6261642081"}}));
+}
+
 TEST(InspectJson, StringsAreEscapedAndAlwaysValid) {
   const struct {
     std::string in;

@@ -36,11 +36,11 @@ std::string ErrorText(const std::exception& e) {
 
 class TInspector {
  public:
-  TInspector(std::string_view file, const TInspectOptions& options)
-      : File(file), Options(options), Memory(std::string(file)) {}
+  TInspector(TCustomFile& file, const TInspectOptions& options)
+      : File(file), Options(options), FileSize(file.QuerySize()) {}
 
   TInspectReport Run() {
-    Report.FileSize = File.size();
+    Report.FileSize = FileSize;
     if (InspectTable() && InspectContainer()) {
       InspectBlocks();
       InspectLanguages();
@@ -69,14 +69,20 @@ class TInspector {
     Check(name, coFailed, std::move(detail), &offset);
   }
 
+  void EnterPart(const char* part) {
+    if (Options.OnPart) Options.OnPart(part);
+  }
+
   bool InspectTable() {
     Section = isTable;
+    EnterPart("offset table");
     try {
-      const TPeResourceLocation r = FindOffsetTableResource(File);
+      const TPeResourceLocation r = FindOffsetTableResource(TFileImage(File));
       TableOffset = r.FileOffset;
-      std::memcpy(&Table, File.data() + r.FileOffset, sizeof Table);
-    } catch (const EBuildError& e) {
-      Fail(kCheckResource, 0, e.what());
+      File.SeekTo(r.FileOffset);
+      File.ReadExact(&Table, sizeof Table);
+    } catch (const std::exception& e) {
+      Fail(kCheckResource, 0, ErrorText(e));
       return false;
     }
     Check(kCheckResource, coPassed, "resource 11111 at offset " + std::to_string(TableOffset));
@@ -104,7 +110,7 @@ class TInspector {
       ++done;
     }
     if (ok) {
-      const uint64_t size = File.size();
+      const uint64_t size = FileSize;
       ok = (size >> 32) != 0 || size >= Table.ContainerSize;
       const std::string detail = "file " + std::to_string(size) + " bytes, ContainerSize " + std::to_string(Table.ContainerSize);
       if (!ok) Fail(names[done], size, detail);
@@ -114,15 +120,23 @@ class TInspector {
     }
     if (ok) {
       const uint64_t at = Table.HeaderOffset;
-      if (at + kSetupDataSignatureSize > File.size()) {
+      if (at + kSetupDataSignatureSize > FileSize) {
         ok = false;
-        Fail(names[done], std::min<uint64_t>(at, File.size()), "the file ends inside the signature");
+        Fail(names[done], std::min<uint64_t>(at, FileSize), "the file ends inside the signature");
       } else {
-        const char* sig = reinterpret_cast<const char*>(kSetupDataSignature);
-        const auto diff = std::mismatch(sig, sig + kSetupDataSignatureSize, File.data() + at);
-        ok = diff.first == sig + kSetupDataSignatureSize;
-        if (!ok) Fail(names[done], at + uint64_t(diff.first - sig), "signature differs");
-        else Check(names[done], coPassed, "at offset " + std::to_string(at));
+        try {
+          char read[kSetupDataSignatureSize];
+          File.SeekTo(at);
+          File.ReadExact(read, sizeof read);
+          const char* sig = reinterpret_cast<const char*>(kSetupDataSignature);
+          const auto diff = std::mismatch(sig, sig + kSetupDataSignatureSize, read);
+          ok = diff.first == sig + kSetupDataSignatureSize;
+          if (!ok) Fail(names[done], at + uint64_t(diff.first - sig), "signature differs");
+          else Check(names[done], coPassed, "at offset " + std::to_string(at));
+        } catch (const std::exception& e) {
+          ok = false;
+          Fail(names[done], at, ErrorText(e));
+        }
       }
       ++done;
     }
@@ -130,7 +144,7 @@ class TInspector {
 
     std::string loaderError;
     try {
-      CheckContainer(Memory, Table);
+      CheckContainer(File, Table);
     } catch (const std::exception& e) {
       loaderError = ErrorText(e);
     }
@@ -144,18 +158,32 @@ class TInspector {
   void DescribeTrailer() {
     TInspectTrailer t;
     t.ContainerSize = Table.ContainerSize;
-    t.Bytes = File.size() - Table.ContainerSize;
+    t.Bytes = FileSize - Table.ContainerSize;
     try {
-      const TPeCertificateTable cert = FindCertificateTable(File);
+      const TPeCertificateTable cert = FindCertificateTable(TFileImage(File));
       t.HasCertificateTable = cert.Present;
       t.CertificateOffset = cert.FileOffset;
       t.CertificateSize = cert.Size;
       t.CertificateAfterContainer = cert.Present && cert.FileOffset >= Table.ContainerSize &&
-                                    cert.FileOffset + cert.Size <= File.size();
-    } catch (const EBuildError&) {
+                                    cert.FileOffset + cert.Size <= FileSize;
+    } catch (const std::exception&) {
       // Without a readable PE header there is no certificate table to find.
     }
     Report.Trailer = t;
+  }
+
+  // The walk of the block at `offset`; a read fault ends it like a defect.
+  TBlockWalk Walk(const char* part, uint64_t offset) {
+    EnterPart(part);
+    try {
+      return WalkBlock(File, offset);
+    } catch (const std::exception& e) {
+      TBlockWalk walk;
+      walk.Offset = offset;
+      walk.DefectOffset = offset;
+      walk.Defect = "cannot be read: " + ErrorText(e);
+      return walk;
+    }
   }
 
   TInspectBlock& AddBlock(const char* name, const TBlockWalk& walk) {
@@ -166,13 +194,13 @@ class TInspector {
   void InspectBlocks() {
     Section = isBlock1;
     const uint64_t offset = uint64_t(Table.HeaderOffset) + kSetupDataSignatureSize;
-    const TBlockWalk walk = WalkBlock(File, offset);
+    const TBlockWalk walk = Walk("block 1", offset);
     TInspectBlock& block1 = AddBlock("block 1", walk);
     const uint64_t where = walk.Sound ? offset : walk.DefectOffset;
-    Memory.SeekTo(offset);
     std::unique_ptr<TCompressedBlockReader> reader;
     try {
-      reader = std::make_unique<TCompressedBlockReader>(Memory, TLZMA1SmallDecompressorClass);
+      File.SeekTo(offset);
+      reader = std::make_unique<TCompressedBlockReader>(File, TLZMA1SmallDecompressorClass);
     } catch (const std::exception& e) {
       Fail(kCheckBlock1Header, where, ErrorText(e));
       Check(kCheckSetupRecords, coSkipped);
@@ -191,7 +219,7 @@ class TInspector {
     if (RecordsRead && !walk.Sound)
       block1.Note = "the loader does not read as far as the defect; the setup engine will";
     if (!walk.Sound) return;
-    const TBlockWalk block2 = WalkBlock(File, walk.End);
+    const TBlockWalk block2 = Walk("block 2", walk.End);
     TInspectBlock& described = AddBlock("block 2", block2);
     if (block2.Sound && block2.End != Table.EngineBlockOffset)
       described.Note = "the engine block does not follow block 2 directly";
@@ -262,7 +290,7 @@ class TInspector {
 
   void InspectEngine() {
     Section = isEngine;
-    const TBlockWalk walk = WalkBlock(File, Table.EngineBlockOffset);
+    const TBlockWalk walk = Walk("engine block", Table.EngineBlockOffset);
     AddBlock("engine block", walk);
     const uint64_t where = walk.Sound ? walk.Offset : walk.DefectOffset;
     const uint32_t size = Table.EngineSize;
@@ -273,8 +301,8 @@ class TInspector {
     }
     std::string engine;
     try {
-      Memory.SeekTo(Table.EngineBlockOffset);
-      TCompressedBlockReader reader(Memory, TLZMA1SmallDecompressorClass);
+      File.SeekTo(Table.EngineBlockOffset);
+      TCompressedBlockReader reader(File, TLZMA1SmallDecompressorClass);
       while (engine.size() < size) {
         const size_t done = engine.size();
         const uint32_t piece = std::min<uint32_t>(size - uint32_t(done), kEnginePiece);
@@ -299,8 +327,8 @@ class TInspector {
 
     std::string loaderError;
     try {
-      Memory.SeekTo(Table.EngineBlockOffset);
-      DecodeEngine(Memory, Table);
+      File.SeekTo(Table.EngineBlockOffset);
+      DecodeEngine(File, Table);
     } catch (const std::exception& e) {
       loaderError = ErrorText(e);
     }
@@ -308,9 +336,9 @@ class TInspector {
       Fail("engine", Table.EngineBlockOffset, "the loader's own decoder disagrees: " + (ok ? loaderError : std::string("accepted")));
   }
 
-  std::string_view File;
+  TCustomFile& File;
   TInspectOptions Options;
-  TMemoryFile Memory;
+  uint64_t FileSize;
   TInspectReport Report;
   TInspectSection Section = isTable;
   TLoaderOffsetTable Table{};
@@ -337,8 +365,13 @@ const TInspectCheck* TInspectReport::Find(const std::string& name) const {
   return nullptr;
 }
 
-TInspectReport InspectSetup(std::string_view file, const TInspectOptions& options) {
+TInspectReport InspectSetup(TCustomFile& file, const TInspectOptions& options) {
   return TInspector(file, options).Run();
+}
+
+TInspectReport InspectSetup(std::string_view file, const TInspectOptions& options) {
+  TMemoryFile memory{std::string(file)};
+  return InspectSetup(memory, options);
 }
 
 }  // namespace vell

@@ -1,12 +1,15 @@
 #pragma once
 // Reads a setup executable the way the loader does and reports every check
 // with its outcome. The verdicts come from the loader's own code, run on the
-// file's bytes in memory, so the inspector agrees with the loader by
-// construction; its own walk of the structure only adds where a defect lies.
+// file through the same file interface, so the inspector agrees with the
+// loader by construction; its own walk of the structure only adds where a
+// defect lies. Only what the loader reads is read, piece by piece: the file
+// data is never touched, and memory does not grow with it.
 // The findings are one structure; the text and the JSON report both render
 // it (inspect_text.h, inspect_json.h).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +50,9 @@ struct TInspectOptions {
   // Engines announced as larger are not decoded (for the fuzzer, whose
   // inputs may claim any size).
   uint32_t MaxEngineSize = 0xFFFFFFFF;
+  // Told the part of the file about to be read ("block 2", "engine
+  // block", ...), for a progress display.
+  std::function<void(const char* part)> OnPart;
 };
 
 struct TInspectBlock {
@@ -117,7 +123,12 @@ struct TInspectReport {
   const TInspectCheck* Find(const std::string& name) const;
 };
 
-// Never raises for any content of `file`.
+class TCustomFile;
+
+// Never raises for any content of `file`. A read fault of the file itself
+// is reported as a failed check like a defect; the caller that owns the
+// file tells the two apart.
+TInspectReport InspectSetup(TCustomFile& file, const TInspectOptions& options = {});
 TInspectReport InspectSetup(std::string_view file, const TInspectOptions& options = {});
 
 }  // namespace vell

@@ -13,6 +13,7 @@ namespace vell {
 struct TPeImageFixture {
   uint16_t Machine = 0x014C;
   uint16_t OptionalMagic = 0x010B;
+  uint16_t Characteristics = 0x0102;  // an executable image for a 32-bit machine
   uint16_t ResourceType = 10;
   uint16_t ResourceId = 11111;
   std::string ResourceData = std::string(44, '\0');
@@ -54,7 +55,7 @@ struct TPeImageFixture {
     put16(image, kPeOffset + 4, Machine);
     put16(image, kPeOffset + 6, 1);  // one section
     put16(image, kPeOffset + 20, 224);
-    put16(image, kPeOffset + 22, 0x0102);
+    put16(image, kPeOffset + 22, Characteristics);
     const uint32_t opt = kPeOffset + 24;
     put16(image, opt, OptionalMagic);
     put32(image, opt + 92, 16);

@@ -26,6 +26,11 @@ TEST(PeChecksumWin32, MatchesTheImageHelpLibrary) {
     EXPECT_EQ(computed, ComputePeChecksum(image));
     EXPECT_EQ(stored, computed);
   }
+  // The builder sums the checksum as it writes, filling in the offset
+  // table and block headers last.
+  DWORD stored = 0, computed = 0;
+  ASSERT_NE(CheckSumMappedFile(const_cast<char*>(built.data()), DWORD(built.size()), &stored, &computed), nullptr);
+  EXPECT_EQ(stored, computed);
 }
 
 }  // namespace

@@ -88,6 +88,69 @@ struct TPendingText {
   int Line = 0;
 };
 
+// What the loader does with each text it shows: its place on the screen,
+// and the arguments %1 to %9 it passes (bit n for %n).
+struct TShownText {
+  TLoaderMessage Number;
+  const char* Role;
+  uint16_t Arguments;
+};
+constexpr TShownText kShownTexts[] = {
+    {MsgDirCreateFailed, "failure text when the temporary directory cannot be created", 1 << 1},
+    {MsgRestartFailed, "box text when Windows cannot be restarted", 0},
+    {MsgErrorCaption, "caption of error boxes", 0},
+    {MsgTooManyFilesInDir, "error when no free temporary directory name is found", 1 << 1},
+    {MsgWin32ErrorFormat, "text of every system error", 1 << 1 | 1 << 2 | 1 << 3},
+    {MsgTempFileCreateFailed, "what failed when the engine file cannot be written", 0},
+    {MsgTempExecFailed, "what failed when the engine cannot be started", 0},
+    {MsgAppTitle, "caption of the startup prompt", 0},
+    {MsgDataCorrupt, "text when the setup files are damaged", 0},
+    {MsgStartupPrompt, "text of the startup prompt", 1 << 1},
+};
+
+const TShownText* ShownText(int number) {
+  for (const TShownText& t : kShownTexts)
+    if (t.Number == number) return &t;
+  return nullptr;
+}
+
+std::string ArgumentList(uint16_t arguments) {
+  std::string list;
+  for (int n = 1; n <= 9; ++n) {
+    if (!(arguments & 1 << n)) continue;
+    list += list.empty() ? "" : " ";
+    list += "%" + std::to_string(n);
+  }
+  return list;
+}
+
+// Holds message `number`'s text to the % sequences the loader knows: %1
+// to %9 (and for a text the loader shows, only the arguments it passes)
+// and %% for a percent sign.
+void CheckPercentSequences(int number, std::string_view text) {
+  const TShownText* shown = ShownText(number);
+  const std::string message = "message " + std::to_string(number);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 1 == text.size()) throw TLineError(message + ": a lone % ends the text (write %% for a percent sign)");
+    const char next = text[++i];
+    if (next == '%') continue;
+    if (next < '1' || next > '9') {
+      // The whole character after the %, which may take several bytes.
+      const uint8_t lead = uint8_t(next);
+      const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      throw TLineError(message + ": unknown sequence \"%" + std::string(text.substr(i, length)) +
+                       "\" (%1 to %9 are arguments, %% is a percent sign)");
+    }
+    if (shown && !(shown->Arguments & 1 << (next - '0'))) {
+      const std::string passed = ArgumentList(shown->Arguments);
+      throw TLineError(message + " (" + shown->Role + ") uses %" + next + ", which the loader never fills" +
+                       (passed.empty() ? std::string(" (it passes no arguments; write %% for a percent sign)")
+                                       : " (it passes " + passed + ")"));
+    }
+  }
+}
+
 }  // namespace
 
 TLanguageText ParseLanguageText(std::string_view utf8, const std::string& sourceName) {
@@ -96,6 +159,7 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
   int nameLine = 0;
   std::optional<uint32_t> langId;
   std::optional<uint32_t> codePage;
+  std::optional<TPendingText> nativeName;
   std::vector<std::optional<TPendingText>> texts(kLoaderMessageCount);
   int lineNumber = 0;
   const auto fail = [&](int line, const std::string& problem) -> EBuildError {
@@ -124,11 +188,15 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
         auto& slot = texts[size_t(*number)];
         if (slot) throw TLineError("message " + std::to_string(*number) + " is given twice");
         slot = TPendingText{Unescape(value), lineNumber};
+        CheckPercentSequences(*number, slot->Utf8);
       } else if (key == "Name") {
         if (name) throw TLineError("Name is given twice");
         name = Unescape(value);
         nameLine = lineNumber;
         if (name->empty()) throw TLineError("Name is empty");
+      } else if (key == "NativeName") {
+        if (nativeName) throw TLineError("NativeName is given twice");
+        nativeName = TPendingText{Unescape(value), lineNumber};
       } else if (key == "LangId") {
         if (langId) throw TLineError("LangId is given twice");
         langId = ParseNumber(TrimBlanks(value), "LangId");
@@ -159,6 +227,16 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
   } catch (const EBuildError& e) {
     throw fail(nameLine, e.what());
   }
+  if (nativeName) {
+    // Kept as UTF-8 for listings, but held to the code page like every
+    // other text of the language.
+    try {
+      EncodeAnsi(nativeName->Utf8, *codePage);
+    } catch (const EBuildError& e) {
+      throw fail(nativeName->Line, std::string("NativeName: ") + e.what());
+    }
+    result.NativeName = nativeName->Utf8;
+  }
   result.Texts.resize(kLoaderMessageCount);
   for (size_t i = 0; i < texts.size(); ++i) {
     if (!texts[i]) continue;
@@ -167,6 +245,12 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
     } catch (const EBuildError& e) {
       throw fail(texts[i]->Line, e.what());
     }
+  }
+  for (const TShownText& shown : kShownTexts) {
+    const auto& text = texts[size_t(shown.Number)];
+    const std::string what = "message " + std::to_string(int(shown.Number)) + " (" + shown.Role + ")";
+    if (!text) throw EBuildError(sourceName + ": " + what + " is missing; the loader shows it");
+    if (text->Utf8.empty()) throw fail(text->Line, what + " is empty; the loader shows it");
   }
   return result;
 }

@@ -17,23 +17,29 @@ namespace {
 
 std::string LanguagesDir() { return VELL_LANGUAGES_DIR; }
 
+// The texts the loader shows but the tests below do not look at.
+const char kOtherShownTexts[] = "66=a\n68=b\n69=c %1\n97=d\n98=e\n148=f\n149=g\n";
+
 TEST(ParseLanguageTextTest, ReadsHeaderTextsAndEscapes) {
   const std::string file =
       "\xEF\xBB\xBF# comment\r\n"
       "\r\n"
       "  # indented comment\n"
-      "047=dir \"%1\" \\\\ \\t\r\n"
+      "047=dir \"%1\" \\\\ \\t 100%%\r\n"
       "96=%1.\\r\\n\\r\\nError %2: %3\n"
-      " 152 = Gr\xC3\xBC\xC3\x9F" "e \n"
+      " 152 = Gr\xC3\xBC\xC3\x9F" "e \n" +
+      std::string(kOtherShownTexts) +
       "Name=de\n"
       "LangId=0x0407\n"
+      "NativeName=Deutsch\n"
       "CodePage=1252";  // no final line break, and after the texts
   const TLanguageText language = ParseLanguageText(file, "de.txt");
   EXPECT_EQ(language.Name, "de");
   EXPECT_EQ(language.LangId, 0x0407u);
   EXPECT_EQ(language.CodePage, 1252u);
+  EXPECT_EQ(language.NativeName, "Deutsch");
   ASSERT_EQ(language.Texts.size(), size_t(kLoaderMessageCount));
-  EXPECT_EQ(language.Texts[47], "dir \"%1\" \\ \t");
+  EXPECT_EQ(language.Texts[47], "dir \"%1\" \\ \t 100%%");
   EXPECT_EQ(language.Texts[96], "%1.\r\n\r\nError %2: %3");
   EXPECT_EQ(language.Texts[152], " Gr\xFC\xDF" "e ");  // the value keeps its blanks
   EXPECT_EQ(language.Texts[0], "");
@@ -66,6 +72,24 @@ TEST(ParseLanguageTextTest, NamesTheLineOfTheFirstFault) {
       {"Name=x\nCodePage=0\n", "x.txt: LangId is missing"},
       {"Name=x\nLangId=1\n", "x.txt: CodePage is missing"},
       {"Name=\xE2\x82\xAC\nLangId=1\nCodePage=0\n", "x.txt:1: U+20AC \"\xE2\x82\xAC\" cannot be written in code page 0 (ASCII only)"},
+      {header + "NativeName=x\nNativeName=y\n", "x.txt:5: NativeName is given twice"},
+      {header + "NativeName=Fran\xC3\xA7" "ais\n", "x.txt:4: NativeName: U+00E7 \"\xC3\xA7\" cannot be written in code page 0 (ASCII only)"},
+      // A % begins an argument or a percent sign, in every text.
+      {header + "5=50%x\n", "x.txt:4: message 5: unknown sequence \"%x\" (%1 to %9 are arguments, %% is a percent sign)"},
+      {header + "5=%0\n", "x.txt:4: message 5: unknown sequence \"%0\" (%1 to %9 are arguments, %% is a percent sign)"},
+      {header + "5=100 %\n", "x.txt:4: message 5: a lone % ends the text (write %% for a percent sign)"},
+      {header + "5=%\xC3\xA9\n", "x.txt:4: message 5: unknown sequence \"%\xC3\xA9\" (%1 to %9 are arguments, %% is a percent sign)"},
+      // A text the loader shows takes only the arguments it passes.
+      {header + "152=Install %1 into %2?\n",
+       "x.txt:4: message 152 (text of the startup prompt) uses %2, which the loader never fills (it passes %1)"},
+      {header + "96=%1 %4\n", "x.txt:4: message 96 (text of every system error) uses %4, which the loader never fills "
+                               "(it passes %1 %2 %3)"},
+      {header + "149=Damaged %1\n", "x.txt:4: message 149 (text when the setup files are damaged) uses %1, which the "
+                                     "loader never fills (it passes no arguments; write %% for a percent sign)"},
+      // Each text the loader shows is there, and not empty.
+      {header + kOtherShownTexts + "47=a\n96=b\n", "x.txt: message 152 (text of the startup prompt) is missing; the loader shows it"},
+      {header + kOtherShownTexts + "47=a\n96=b\n152=\n", "x.txt:13: message 152 (text of the startup prompt) is empty; the loader shows it"},
+      {header + "47=a\n96=b\n152=c\n", "x.txt: message 66 (box text when Windows cannot be restarted) is missing; the loader shows it"},
   };
   for (const auto& c : cases) {
     try {
@@ -154,6 +178,7 @@ TEST(ShippedLanguagesTest, EachTranslatesTheLoadersTextsInItsCodePage) {
     EXPECT_EQ(language.Name, s.Name);
     EXPECT_EQ(language.LangId, s.LangId);
     EXPECT_EQ(language.CodePage, s.CodePage);
+    EXPECT_NE(language.NativeName, "");  // for 'vellpack languages'
     LoadShipped(language);
     for (int i = 0; i < kLoaderMessageCount; ++i) {
       const std::string& text = LoaderMessages[size_t(i)];

@@ -28,6 +28,15 @@ TUtf8Char DecodeUtf8At(std::string_view text, size_t pos) {
   return {c, length};
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t length = DecodeUtf8At(text, pos).Length;
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
 void AppendUtf8(std::string& out, uint32_t c) {
   if (c < 0x80) {
     out += char(c);

@@ -19,6 +19,9 @@ struct TUtf8Char {
 // U+10FFFF.
 TUtf8Char DecodeUtf8At(std::string_view text, size_t pos);
 
+// True when all of `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
 // Appends code point `c` (at most U+10FFFF) as UTF-8.
 void AppendUtf8(std::string& out, uint32_t c);
 

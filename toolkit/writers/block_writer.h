@@ -3,8 +3,12 @@
 // takes, byte for byte.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "toolkit/writers/writers_byte_stream.h"
 
 namespace vell {
 
@@ -19,6 +23,54 @@ struct TLzmaEncoderOptions {
   // Another encoder of the same stream form (properties and raw LZMA1
   // data), for tests of properties liblzma cannot encode; null: liblzma.
   std::string (*Encoder)(std::string_view content, const TLzmaEncoderOptions& options) = nullptr;
+};
+
+// The LZMA1 stream of content fed in pieces: the 5 properties bytes, then
+// liblzma's raw LZMA1 data, handed to `output` as it comes. The stream is
+// the same however the content is split. (With the options' own Encoder
+// the content is gathered and encoded at Finish.)
+class TLzma1Encoder {
+ public:
+  using TOutput = std::function<void(const char* data, size_t size)>;
+  TLzma1Encoder(const TLzmaEncoderOptions& options, TOutput output);
+  ~TLzma1Encoder();
+  TLzma1Encoder(const TLzma1Encoder&) = delete;
+  TLzma1Encoder& operator=(const TLzma1Encoder&) = delete;
+
+  void Feed(const char* data, size_t size);
+  // Ends the stream; nothing may be fed after.
+  void Finish();
+
+ private:
+  struct TStream;
+  void Run(int action);
+
+  TLzmaEncoderOptions Options;
+  TOutput Output;
+  std::unique_ptr<TStream> Stream;
+  std::string Gathered;  // for the options' own Encoder
+};
+
+// One block written to a sink as its payload arrives: the 9-byte header
+// as a placeholder, each 4096-byte chunk behind its CRC, and the header
+// itself once the stored size is known.
+class TBlockSinkWriter {
+ public:
+  TBlockSinkWriter(TByteSink& sink, bool compressed);
+  // Raises std::length_error once the stored size would pass 2 GiB - 1,
+  // the most the block reader takes.
+  void Add(const char* payload, size_t size);
+  // Writes the last chunk and the header; returns the block's whole size.
+  uint64_t Finish();
+
+ private:
+  void WriteChunk();
+
+  TByteSink& Sink;
+  bool Compressed;
+  uint64_t HeaderOffset;
+  uint64_t StoredSize = 0;
+  std::string Chunk;
 };
 
 // The 5 properties bytes followed by liblzma's raw LZMA1 stream (or the

@@ -1,10 +1,12 @@
 #include "toolkit/writers/setup_builder.h"
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstring>
 #include <string>
 
+#include "base/bytes.h"
 #include "container/block_reader.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
@@ -127,6 +129,69 @@ TEST(SetupBuilder, RejectsBadInput) {
   Inputs noEngine;
   noEngine.engine.clear();
   EXPECT_THROW(BuildSetup(noEngine.Get()), EBuildError);
+}
+
+// The header checksum as the image help library defines it, word by word.
+uint32_t ReferenceChecksum(const std::string& file, size_t field) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < file.size(); i += 2) {
+    const auto byte = [&](size_t k) -> uint32_t {
+      return k >= file.size() || (k >= field && k < field + 4) ? 0 : uint8_t(file[k]);
+    };
+    sum += byte(i) | byte(i + 1) << 8;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  return sum + uint32_t(file.size());
+}
+
+// The checksum is summed as the setup is written, with the offset table and
+// block headers added when they are filled in; odd sizes put every later
+// part at odd offsets.
+TEST(SetupBuilder, ChecksumCoversTheFinalBytes) {
+  for (const size_t fileData : {0, 1, 4099}) {
+    SCOPED_TRACE(fileData);
+    Inputs in;
+    in.fileData = std::string(fileData, '\xA5');
+    in.block1 += "x";
+    const TBuiltSetup s = BuildSetup(in.Get());
+    const size_t field = TPeImageFixture::kPeOffset + 24 + 64;
+    EXPECT_EQ(GetU32LE(&s.Bytes[field]), ReferenceChecksum(s.Bytes, field));
+  }
+}
+
+// Large parts are compressed as they are read; the stream must be the one
+// liblzma makes of the whole content at once, so that the same inputs keep
+// giving the same bytes.
+TEST(SetupBuilder, CompressionDoesNotDependOnPieces) {
+  const std::string engine = SampleEngine();
+  std::string content;
+  uint32_t x = 1;
+  while (content.size() < (512u << 10)) {
+    x = x * 1103515245u + 12345u;
+    content += (x >> 28) < 4 ? std::string(1 + (x >> 8) % 200, char(x >> 16)) : engine.substr(x % 1000, 64);
+  }
+  const TLzmaEncoderOptions options;
+  lzma_options_lzma lzma;
+  ASSERT_FALSE(lzma_lzma_preset(&lzma, options.Preset));
+  lzma.dict_size = options.DictionarySize;
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
+  std::string whole(content.size() + content.size() / 2 + 65536, '\0');
+  size_t wholeSize = 0;
+  ASSERT_EQ(lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                                   reinterpret_cast<uint8_t*>(&whole[0]), &wholeSize, whole.size()),
+            LZMA_OK);
+  whole.resize(wholeSize);
+
+  for (const size_t piece : {size_t(4096), size_t(65537), size_t(200000)}) {
+    SCOPED_TRACE(piece);
+    std::string stream;
+    TLzma1Encoder encoder(options, [&](const char* data, size_t size) { stream.append(data, size); });
+    for (size_t at = 0; at < content.size(); at += piece)
+      encoder.Feed(content.data() + at, std::min(piece, content.size() - at));
+    encoder.Finish();
+    ASSERT_EQ(stream.size(), 5 + whole.size());
+    EXPECT_TRUE(stream.substr(5) == whole);
+  }
 }
 
 TEST(SetupBuilder, ContainerStaysBelowFourGiB) {

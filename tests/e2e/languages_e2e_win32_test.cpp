@@ -156,9 +156,8 @@ TEST_F(JapaneseSystem, ADamagedEngineIsMessage149InJapanese) {
   const TLanguageText& ja = ShippedLanguage("ja");
   EXPECT_EQ(run.ExitCode, 1u);
   ASSERT_EQ(run.Boxes.size(), 1u);
-  // It ends in a double-byte character (the ideographic full stop), so the
-  // error box adds a period.
-  EXPECT_EQ(run.Boxes[0].Text, ja.Texts[MsgDataCorrupt] + ".");
+  // It ends in the ideographic full stop, after which no period is added.
+  EXPECT_EQ(run.Boxes[0].Text, ja.Texts[MsgDataCorrupt]);
   EXPECT_EQ(run.Boxes[0].Caption, ja.Texts[MsgErrorCaption]);
   EXPECT_TRUE(run.Report.empty());
   EXPECT_TRUE(run.TempBaseEntries.empty());

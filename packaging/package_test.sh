@@ -67,7 +67,7 @@ check "build inspect --help --version" vellpack ""
 check "inspect" vellpack i
 check "$languages" "$root/usr/bin/vellpack" build --language ""
 check "$languages" vellpack build --title T --language ""
-check "pl pt-br" vellpack build --language p
+check "pl pt-br pt-pt" vellpack build --language p
 check "ui locale none" vellpack build --lang-detect ""
 check "1250 1251 1252 1253 1254 1255 1256 1257 1258" vellpack build --title-code-page = 125
 check "on off" vellpack build --startup-prompt o

@@ -38,10 +38,14 @@ fi
 (
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1 9>&- || true
+    # Made under an English locale whatever the caller's: the prefix keeps
+    # the character set of the locale it was made in for its dialog font,
+    # and one made in a Japanese session shows the boxes of a later Thai,
+    # Arabic or Hebrew session as empty squares.
+    LC_ALL=en_US.UTF-8 wineboot -i >/dev/null 2>&1 9>&- || true
     # Xvfb has no window manager: unmanaged windows hide at once, where
     # managed ones make Wine wait for a manager each time a box closes.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&- || true
+    LC_ALL=en_US.UTF-8 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&- || true
     wineserver -w || true
   fi
   # Display number from the build path, so that build trees do not share one.

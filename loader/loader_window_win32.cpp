@@ -2,6 +2,7 @@
 
 #include "base/loader_messages.h"
 #include "base/platform_win32.h"
+#include "setupdata/language.h"
 
 namespace vell {
 
@@ -61,7 +62,7 @@ bool RestartWindows() { return RestartWindows(SystemRestartApi, IsNtPlatform());
 
 void ShowRestartFailedBox() {
   MessageBoxA(nullptr, LoaderMessages[MsgRestartFailed].c_str(), LoaderMessages[MsgErrorCaption].c_str(),
-              MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+              MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | ActiveLanguageBoxFlags());
 }
 
 }  // namespace vell

@@ -86,8 +86,8 @@ void ReadSetupRecords(TCustomFile& sourceFile) {
 void ConfirmStartup() {
   if (SetupHeader.SkipStartupPrompt() || Options.StartupPromptSuppressed) return;
   const std::string text = FormatLoaderMessage(MsgStartupPrompt, SetupHeader.InstallTitle());
-  if (MessageBoxA(nullptr, text.c_str(), LoaderMessages[MsgAppTitle].c_str(), MB_YESNO | MB_ICONQUESTION) !=
-      IDYES) {
+  if (MessageBoxA(nullptr, text.c_str(), LoaderMessages[MsgAppTitle].c_str(),
+                  MB_YESNO | MB_ICONQUESTION | ActiveLanguageBoxFlags()) != IDYES) {
     LoaderExitCode = 2;
     throw EAbort();
   }

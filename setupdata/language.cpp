@@ -5,6 +5,7 @@
 namespace vell {
 
 int32_t ActiveLanguageIndex = -1;
+uint32_t ActiveLangId = 0;
 
 namespace {
 
@@ -68,6 +69,13 @@ void ActivateLanguage(int32_t index) {
   const std::string& data = LanguageEntries[size_t(index)].MessageData();
   LoadLoaderMessages(data.data(), data.size());
   ActiveLanguageIndex = index;
+  ActiveLangId = LanguageEntries[size_t(index)].LangId();
+}
+
+bool IsRightToLeftLanguage(uint32_t langId) {
+  constexpr uint32_t kArabic = 0x01, kHebrew = 0x0D, kUrdu = 0x20, kPersian = 0x29;
+  const uint32_t primary = langId & 0x3FF;
+  return primary == kArabic || primary == kHebrew || primary == kUrdu || primary == kPersian;
 }
 
 uint32_t ParseHexLanguageText(const std::string& text) {

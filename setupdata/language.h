@@ -13,6 +13,8 @@ namespace vell {
 // Index into LanguageEntries of the entry whose texts are in
 // LoaderMessages; -1 until the first successful activation.
 extern int32_t ActiveLanguageIndex;
+// That entry's LangId, which outlives the entries; 0 until then.
+extern uint32_t ActiveLangId;
 
 // Gives entry `index` and true, or false when there is no such entry.
 using TLanguageEnumerator = std::function<bool(int32_t index, const TSetupLanguageEntry*& entry)>;
@@ -45,6 +47,10 @@ int32_t ChooseLanguageEntry(const TLanguageEnumerator& enumerate, uint8_t detect
 // index stays.
 void ActivateLanguage(int32_t index);
 
+// True for a language written right to left, by its primary language:
+// Arabic, Hebrew, Persian and Urdu.
+bool IsRightToLeftLanguage(uint32_t langId);
+
 // A registry language text: one or more hex digits and nothing else, the
 // value accumulated while it stays at most 0x0FFFFFFF before each digit.
 // Returns 0 for any other text.
@@ -57,6 +63,11 @@ uint32_t DetectUILanguage();
 // The registry part of the detection, used where GetUserDefaultUILanguage is
 // missing: the default user's locale on NT, the resource locale elsewhere.
 uint32_t RegistryUILanguage(bool ntPlatform);
+
+// What every box of the active language's texts adds to its flags:
+// MB_RTLREADING | MB_RIGHT for a language written right to left, else
+// nothing (and nothing before the first activation).
+uint32_t ActiveLanguageBoxFlags();
 
 // The facts of the running system.
 TLanguageEnvironment SystemLanguageEnvironment();

@@ -91,6 +91,7 @@ class ActivateLanguageTest : public testing::Test {
   void TearDown() override {
     ReleaseLanguageEntries();
     ActiveLanguageIndex = -1;
+    ActiveLangId = 0;
     ClearLoaderMessages();
   }
 };
@@ -103,6 +104,7 @@ TEST_F(ActivateLanguageTest, LoadsValidIndexesOnce) {
 
   ActivateLanguage(1);
   EXPECT_EQ(ActiveLanguageIndex, 1);
+  EXPECT_EQ(ActiveLangId, 0x0411u);
   EXPECT_EQ(LoaderMessages[MsgErrorCaption], "ja");
 
   // The active index is not loaded again.
@@ -124,6 +126,7 @@ TEST_F(ActivateLanguageTest, DamagedDataKeepsTheActiveLanguage) {
     EXPECT_EQ(e.message(), kBuiltInCorruptText);
   }
   EXPECT_EQ(ActiveLanguageIndex, 0);
+  EXPECT_EQ(ActiveLangId, 0x0409u);
   EXPECT_EQ(LoaderMessages[MsgErrorCaption], "en");
 }
 
@@ -134,6 +137,22 @@ TEST_F(ActivateLanguageTest, NoEntriesLoadNothing) {
   ActivateLanguage(0);
   EXPECT_EQ(ActiveLanguageIndex, -1);
   for (const auto& text : LoaderMessages) EXPECT_TRUE(text.empty());
+}
+
+TEST(IsRightToLeftLanguageTest, ByPrimaryLanguage) {
+  struct TCase {
+    uint32_t LangId;
+    bool RightToLeft;
+  };
+  const TCase cases[] = {
+      {0x0401, true},  {0x0C01, true},  {0x3801, true},   // Arabic: Saudi Arabia, Egypt, U.A.E.
+      {0x040D, true},  {0x0429, true},                    // Hebrew, Persian
+      {0x0420, true},  {0x0820, true},                    // Urdu: Pakistan, India
+      {0x0409, false}, {0x0411, false}, {0x041E, false},  // English, Japanese, Thai
+      {0x0421, false}, {0x0428, false}, {0x042A, false},  // next to Urdu and Persian: Indonesian, Tajik, Vietnamese
+      {0x040C, false}, {0x0000, false},                   // French (0x0C, next to Hebrew), none
+  };
+  for (const TCase& c : cases) EXPECT_EQ(IsRightToLeftLanguage(c.LangId), c.RightToLeft) << std::hex << c.LangId;
 }
 
 TEST(ParseHexLanguageTextTest, StrictHexadecimal) {

@@ -34,6 +34,10 @@ uint32_t RegistryUILanguage(bool ntPlatform) {
   return ParseHexLanguageText(text);
 }
 
+uint32_t ActiveLanguageBoxFlags() {
+  return IsRightToLeftLanguage(ActiveLangId) ? MB_RTLREADING | MB_RIGHT : 0;
+}
+
 TLanguageEnvironment SystemLanguageEnvironment() {
   return {[] { return DetectUILanguage(); }, [] { return uint32_t(GetUserDefaultLangID()); },
           [] { return uint32_t(GetACP()); }};

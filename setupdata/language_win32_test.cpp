@@ -193,6 +193,7 @@ TEST(SystemLanguageTest, DetectsTheSessionsLanguage) {
   EXPECT_EQ(LoaderMessages[MsgAppTitle], "local");
   ReleaseLanguageEntries();
   ActiveLanguageIndex = -1;
+  ActiveLangId = 0;
   ClearLoaderMessages();
 }
 

@@ -80,9 +80,39 @@ std::string WithoutTrailingSeparators(const std::string& path, const TCodePage& 
   return n == path.size() ? path : path.substr(0, n);
 }
 
+namespace {
+
+// The full stops of other scripts, with the exclamation and question marks
+// that end a sentence as they do; a '.' after one would end it twice.
+constexpr char16_t kScriptFullStops[] = {
+    u'\u3002', u'\uFF61', u'\uFE12',  // ideographic full stop; half-width, vertical
+    u'\uFF0E', u'\uFE52',             // full-width and small full stop
+    u'\uFF01', u'\uFE57', u'\uFE15',  // full-width, small and vertical exclamation mark
+    u'\uFF1F', u'\uFE56', u'\uFE16',  // full-width, small and vertical question mark
+    u'\u061F', u'\u06D4',             // Arabic question mark and full stop
+    u'\u05C3',                        // Hebrew sof pasuq
+};
+
+// Thai marks the end of a sentence with a space, not a period.
+bool IsThai(char16_t c) { return c >= u'\u0E01' && c <= u'\u0E5B'; }
+
+bool EndsItsSentence(char16_t c) {
+  if (IsThai(c)) return true;
+  for (const char16_t stop : kScriptFullStops)
+    if (c == stop) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string AppendFullStop(const std::string& text, const TCodePage& codePage) {
-  if (!text.empty() && uint8_t(*LastCharPtr(text, codePage)) > uint8_t('.')) return text + '.';
-  return text;
+  if (text.empty()) return text;
+  const char* last = LastCharPtr(text, codePage);
+  if (uint8_t(*last) <= uint8_t('.')) return text;
+  // A full stop of another script is a character of the code page, not a
+  // byte value: its bytes may be a letter's elsewhere.
+  if (EndsItsSentence(codePage.ToUtf16(last, size_t(text.data() + text.size() - last)))) return text;
+  return text + '.';
 }
 
 }  // namespace vell

@@ -100,7 +100,19 @@ inline const TDoubleByteCase kDoubleByteCases[] = {
     {poWithout, "x\x81\x81\\", "x\x81\x81", "x\x81\x81"},
     // A lead byte at the very end is a character of its own.
     {poWithTrailing, "a\x95", "a\x95\\", "a\x95\\"},
+    // A full stop is told by the character, not by its bytes: 。 ！ ？ ．
+    // and the half-width ｡ (one byte) in 932 are ‚B ‚I ‚H ‚D and ¡ in 1252.
+    // The letter あ, the ideographic comma 、, the ellipsis … and a lead
+    // byte alone at the end get a period in both.
     {poFullStop, "\x82\xA0", "\x82\xA0.", "\x82\xA0."},
+    {poFullStop, "\x82\xA0\x81\x42", "\x82\xA0\x81\x42", "\x82\xA0\x81\x42."},
+    {poFullStop, "\x81\x49", "\x81\x49", "\x81\x49."},
+    {poFullStop, "\x81\x48", "\x81\x48", "\x81\x48."},
+    {poFullStop, "\x81\x44", "\x81\x44", "\x81\x44."},
+    {poFullStop, "\xB1\xA1", "\xB1\xA1", "\xB1\xA1."},
+    {poFullStop, "\x81\x41", "\x81\x41.", "\x81\x41."},
+    {poFullStop, "\x81\x63", "\x81\x63.", "\x81\x63."},
+    {poFullStop, "x\x81", "x\x81.", "x\x81."},
 };
 
 }  // namespace vell::testing

@@ -1,5 +1,7 @@
 #include "tests/e2e/box_watcher_win32.h"
 
+#include "tests/e2e/box_style_hook_win32.h"
+
 namespace vell::testing {
 namespace {
 
@@ -59,6 +61,9 @@ void TBoxWatcher::Watch() {
       box.HasYes = GetDlgItem(dialog, IDYES) != nullptr;
       box.HasNo = GetDlgItem(dialog, IDNO) != nullptr;
       box.HasCancel = GetDlgItem(dialog, IDCANCEL) != nullptr;
+      const auto noted = reinterpret_cast<ULONG_PTR>(GetPropA(dialog, kBoxStyleProperty));
+      box.StyleNoted = (noted & kBoxStyleNoted) != 0;
+      box.Style = UINT(noted & ~kBoxStyleNoted);
       const int button = Answer(box);
       {
         std::lock_guard<std::mutex> lock(Mutex);

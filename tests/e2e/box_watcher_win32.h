@@ -21,6 +21,10 @@ struct TMessageBox {
   bool HasYes = false;
   bool HasNo = false;
   bool HasCancel = false;
+  // The MB_ flags the box was asked for, where the setup runs with the
+  // box style hook (box_style_hook_win32.h); StyleNoted tells.
+  bool StyleNoted = false;
+  UINT Style = 0;
   // Whatever the test wanted to know at the moment the box was up.
   std::string Note;
 };

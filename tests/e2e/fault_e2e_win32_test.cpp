@@ -4,12 +4,14 @@
 // show the right text, end with the right code and leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 
 #include "base/handles_win32.h"
 #include "base/loader_messages.h"
+#include "base/system_error.h"
 #include "sysutil/paths.h"
 #include "tests/e2e/setup_harness_win32.h"
 #include "tests/support/stand_in_engine_win32.h"
@@ -28,12 +30,35 @@ TSetupSpec PlainEnglish() {
 using LoaderFault = SetupTest;
 
 // The test's ctest entry mounts a small tmpfs and names it (a host path)
-// in VELL_SMALL_TMP; running without it is a failure, not a skip.
+// in VELL_SMALL_TMP; running without it is a failure, not a skip. It runs
+// once per code page (tests/CMakeLists.txt), in the system's language:
+// Wine's Japanese and Chinese texts for the error end in the ideographic
+// full stop, and no period may follow it.
 TEST_F(LoaderFault, DiskFillsWhileTheEngineIsWritten) {
+  struct TSystem {
+    UINT CodePage;
+    const char* File;
+    const char* SystemTextEnd;  // how the system's text for the error ends
+    const char* Added;          // after the text
+  };
+  const TSystem systems[] = {
+      {1252, "en", "", "."},
+      {932, "ja", "\x81\x42", ""},
+      {936, "zh-cn", "\xA1\xA3", ""},
+  };
+  const TSystem* system = nullptr;
+  for (const TSystem& s : systems) {
+    if (s.CodePage == GetACP()) system = &s;
+  }
+  ASSERT_NE(system, nullptr) << "no case for code page " << GetACP();
   const char* mountPoint = std::getenv("VELL_SMALL_TMP");
   ASSERT_NE(mountPoint, nullptr) << "VELL_SMALL_TMP must name a small file system mounted for this test";
   const std::string smallTmp = WinePath(mountPoint);
-  const TBuiltSetup setup = BuildTestSetup(PlainEnglish());
+  TSetupSpec wanted = PlainEnglish();
+  wanted.LangDetectMode = 0;
+  wanted.Languages.push_back(ShippedLanguageSpec("ja"));
+  wanted.Languages.push_back(ShippedLanguageSpec("zh-cn"));
+  const TBuiltSetup setup = BuildTestSetup(wanted);
   ULARGE_INTEGER available, total, free;
   ASSERT_TRUE(GetDiskFreeSpaceExA(smallTmp.c_str(), &available, &total, &free)) << smallTmp << ": error " << GetLastError();
   ASSERT_LT(total.QuadPart, setup.Table.EngineSize) << smallTmp << " is not smaller than the engine";
@@ -43,10 +68,16 @@ TEST_F(LoaderFault, DiskFillsWhileTheEngineIsWritten) {
   const TSetupRun run = Run(setup.Bytes, "/exit=5", options);
   EXPECT_EQ(run.ExitCode, 1u);
   ASSERT_EQ(run.Boxes.size(), 1u);
-  const TLanguageText& en = ShippedLanguage("en");
+  const TLanguageText& shown = ShippedLanguage(system->File);
   // The system writes what fits and reports success: a short write.
-  EXPECT_EQ(run.Boxes[0].Text, Win32FailureText(en, MsgTempFileCreateFailed, ERROR_WRITE_FAULT));
-  EXPECT_EQ(run.Boxes[0].Caption, en.Texts[MsgErrorCaption]);
+  const std::string systemText = SystemErrorText(ERROR_WRITE_FAULT);
+  const std::string end = system->SystemTextEnd;
+  ASSERT_EQ(systemText.substr(systemText.size() - std::min(systemText.size(), end.size())), end) << systemText;
+  EXPECT_EQ(run.Boxes[0].Text, SubstituteArgs(shown.Texts[MsgWin32ErrorFormat],
+                                              {shown.Texts[MsgTempFileCreateFailed],
+                                               std::to_string(ERROR_WRITE_FAULT), systemText}) +
+                                   system->Added);
+  EXPECT_EQ(run.Boxes[0].Caption, shown.Texts[MsgErrorCaption]);
   EXPECT_EQ(run.Boxes[0].Note, "") << "the partial engine and its directory were gone before the box";
   EXPECT_TRUE(run.Report.empty());
   EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/loader_messages.h"
 #include "setupdata/messages.h"
 #include "tests/e2e/setup_harness_win32.h"
+#include "tests/support/stand_in_engine_win32.h"
+#include "tests/support/temp_dir_win32.h"
 #include "toolkit/texts/ansi_encoding.h"
 
 namespace vell::testing {
@@ -46,23 +49,59 @@ std::string Prompt(const char* file, const std::string& title) {
   return SubstituteArgs(ShippedLanguage(file).Texts[MsgStartupPrompt], {title});
 }
 
+// The names of the shipped language files, English first: a setup falls
+// back to its first language.
+std::vector<std::string> ShippedLanguageNames() {
+  std::vector<std::string> names = {"en"};
+  ForEachEntry(WidePath(WinePath(VELL_LANGUAGES_DIR)), [&](const std::wstring& file, DWORD) {
+    const size_t dot = file.size() >= 4 ? file.size() - 4 : 0;
+    if (file.compare(dot, std::wstring::npos, L".txt") != 0 || file == L"en.txt") return;
+    names.push_back(std::string(file.begin(), file.begin() + ptrdiff_t(dot)));  // the names are ASCII
+  });
+  return names;
+}
+
+// Every shipped language in one setup, detection by the user-interface
+// language, and a title in the system's code page.
+TSetupSpec AllLanguages(const std::string& titleUtf8, uint32_t titleCodePage) {
+  TSetupSpec wanted;
+  wanted.LangDetectMode = 0;
+  wanted.InstallTitle = EncodeAnsi(titleUtf8, titleCodePage);
+  wanted.Languages.clear();
+  for (const std::string& name : ShippedLanguageNames()) wanted.Languages.push_back(ShippedLanguageSpec(name));
+  EXPECT_GE(wanted.Languages.size(), 42u) << "the shipped languages in " << VELL_LANGUAGES_DIR;
+  return wanted;
+}
+
+// What a box of a language written right to left adds to its style.
+constexpr UINT kRightToLeft = MB_RTLREADING | MB_RIGHT;
+
 using SystemLanguage = SetupTest;
 
+// The system's language among all shipped languages: its prompt, read
+// back through the system's code page, is the language file's text in that
+// code page, and a language written right to left asks for right-to-left
+// reading.
 TEST_F(SystemLanguage, DetectionPicksTheLanguageOfTheSystem) {
   struct TSystem {
     LANGID UiLanguage;
     UINT CodePage;
     const char* File;  // the language shown
     const char* TitleUtf8;
+    bool RightToLeft;
   };
   const TSystem systems[] = {
-      {0x0411, 932, "ja", "\xE3\x83\x99\xE3\x83\xAB \xE8\xA1\xA8\xE8\xA8\x88\xE7\xAE\x97 1.0"},  // ベル 表計算
-      {0x0419, 1251, "ru", "\xD0\x92\xD0\xB5\xD0\xBB\xD0\xBB 1.0"},                             // Велл
-      {0x0804, 936, "zh-cn", "\xE7\xBB\xB4\xE5\xB0\x94 1.0"},                                   // 维尔
-      {0x0409, 1252, "en", "Vell 1.0"},
+      {0x0411, 932, "ja", "\xE3\x83\x99\xE3\x83\xAB \xE8\xA1\xA8\xE8\xA8\x88\xE7\xAE\x97 1.0", false},  // ベル 表計算
+      {0x0419, 1251, "ru", "\xD0\x92\xD0\xB5\xD0\xBB\xD0\xBB 1.0", false},                             // Велл
+      {0x0804, 936, "zh-cn", "\xE7\xBB\xB4\xE5\xB0\x94 1.0", false},                                   // 维尔
+      {0x0409, 1252, "en", "Vell 1.0", false},
       // A Japanese user interface on a Western code page: "ja" matches the
       // language but not the code page, and nothing else matches: entry 0.
-      {0x0411, 1252, "en", "Vell 1.0"},
+      {0x0411, 1252, "en", "Vell 1.0", false},
+      {0x0401, 1256, "ar", "\xD9\x81\xD9\x8A\xD9\x84 1.0", true},                      // فيل
+      {0x040D, 1255, "he", "\xD7\x95\xD7\x95\xD7\x9C 1.0", true},                      // וול
+      {0x041E, 874, "th", "\xE0\xB9\x80\xE0\xB8\xA7\xE0\xB8\xA5 1.0", false},        // เวล
+      {0x042A, 1258, "vi", "B\xE1\xBA\xA3ng t\xC3\xADnh Vell 1.0", false},              // Bảng tính: ả only as a + hook
   };
   const LANGID ui = GetUserDefaultUILanguage();
   const UINT codePage = GetACP();
@@ -73,15 +112,51 @@ TEST_F(SystemLanguage, DetectionPicksTheLanguageOfTheSystem) {
   ASSERT_NE(system, nullptr) << "no case for user-interface language " << ui << " with code page " << codePage;
 
   const TLanguageText& shown = ShippedLanguage(system->File);
-  const TSetupSpec wanted = FourLanguages(system->TitleUtf8, codePage);
+  const TSetupSpec wanted = AllLanguages(system->TitleUtf8, codePage);
   TSetupRun run = Run(BuildTestSetup(wanted).Bytes, "/exit=5");
   ASSERT_EQ(run.Boxes.size(), 1u);
   EXPECT_EQ(run.Boxes[0].Caption, shown.Texts[MsgAppTitle]);
   EXPECT_EQ(run.Boxes[0].Text, Prompt(system->File, wanted.InstallTitle));
   EXPECT_TRUE(run.Boxes[0].HasYes);
+  EXPECT_TRUE(run.Boxes[0].StyleNoted);
+  EXPECT_EQ(run.Boxes[0].Style, MB_YESNO | MB_ICONQUESTION | (system->RightToLeft ? kRightToLeft : 0));
   EXPECT_EQ(run.ExitCode, 5u);
   EXPECT_EQ(run.Report["done"], "yes");
   EXPECT_TRUE(run.TempBaseEntries.empty());
+}
+
+// The language decides the direction, whatever the system's: each box of
+// a language written right to left asks for right-to-left reading, and
+// every other box keeps its style. The built-in text, shown before any
+// language, is English.
+TEST_F(SystemLanguage, BoxesOfRightToLeftLanguagesReadRightToLeft) {
+  TSetupSpec wanted;
+  wanted.Languages.clear();
+  for (const char* file : {"en", "ja", "ar", "he", "fa"}) wanted.Languages.push_back(ShippedLanguageSpec(file));
+  TBuiltSetup setup = BuildTestSetup(wanted);
+  setup.Bytes[setup.Layout.EngineBlockOffset + 9 + 4 + 1000] ^= 0x08;
+  const struct {
+    const char* Name;
+    bool RightToLeft;
+  } languages[] = {{"en", false}, {"ja", false}, {"ar", true}, {"he", true}, {"fa", true}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.Name);
+    const UINT direction = language.RightToLeft ? kRightToLeft : 0;
+    const TSetupRun run = Run(setup.Bytes, std::string("/Lang=") + language.Name);
+    ASSERT_EQ(run.Boxes.size(), 2u) << "the prompt, then the damaged engine";
+    EXPECT_TRUE(run.Boxes[0].StyleNoted && run.Boxes[1].StyleNoted);
+    EXPECT_EQ(run.Boxes[0].Style, MB_YESNO | MB_ICONQUESTION | direction);
+    EXPECT_EQ(run.Boxes[1].Style, MB_OK | MB_ICONERROR | direction);
+    EXPECT_EQ(run.ExitCode, 1u);
+  }
+
+  TBuiltSetup damaged = BuildTestSetup(wanted);
+  damaged.Bytes[damaged.Layout.TableOffset + 16] ^= 1;  // ContainerSize, under the old CRC
+  const TSetupRun run = Run(damaged.Bytes, "/Lang=ar");
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].Text, kBuiltInCorruptText);
+  EXPECT_TRUE(run.Boxes[0].StyleNoted);
+  EXPECT_EQ(run.Boxes[0].Style, UINT(MB_OK | MB_ICONERROR));
 }
 
 // A name given with /Lang= is taken whatever the code page: the code-page
@@ -147,19 +222,36 @@ TEST_F(JapaneseSystem, RunsFromAFolderWhoseNameEndsInTrailByte5C) {
   EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
 }
 
-TEST_F(JapaneseSystem, ADamagedEngineIsMessage149InJapanese) {
-  TSetupSpec wanted = FourLanguages("Vell 1.0", 0);
+// Message 149 in the system's language, among all shipped languages, as
+// its file writes it: each ends in a full stop of its own script, or in
+// Thai without one, and takes no period after it.
+TEST_F(SystemLanguage, ADamagedEngineIsMessage149InTheSystemsLanguage) {
+  struct TSystem {
+    UINT CodePage;
+    const char* File;
+    bool RightToLeft;
+  };
+  const TSystem systems[] = {{932, "ja", false},  {936, "zh-cn", false}, {1251, "ru", false}, {1252, "en", false},
+                             {1256, "ar", true},  {1255, "he", true},    {874, "th", false},   {1258, "vi", false}};
+  const UINT codePage = GetACP();
+  const TSystem* system = nullptr;
+  for (const TSystem& s : systems) {
+    if (s.CodePage == codePage) system = &s;
+  }
+  ASSERT_NE(system, nullptr) << "no case for code page " << codePage;
+
+  TSetupSpec wanted = AllLanguages("Vell 1.0", 0);
   wanted.StartupOptions = 1;
   TBuiltSetup setup = BuildTestSetup(wanted);
   setup.Bytes[setup.Layout.EngineBlockOffset + 9 + 4 + 1000] ^= 0x08;
   const TSetupRun run = Run(setup.Bytes, "/exit=7");
-  const TLanguageText& ja = ShippedLanguage("ja");
+  const TLanguageText& shown = ShippedLanguage(system->File);
   EXPECT_EQ(run.ExitCode, 1u);
   ASSERT_EQ(run.Boxes.size(), 1u);
-  // It ends in a double-byte character (the ideographic full stop), so the
-  // error box adds a period.
-  EXPECT_EQ(run.Boxes[0].Text, ja.Texts[MsgDataCorrupt] + ".");
-  EXPECT_EQ(run.Boxes[0].Caption, ja.Texts[MsgErrorCaption]);
+  EXPECT_EQ(run.Boxes[0].Text, shown.Texts[MsgDataCorrupt]);
+  EXPECT_EQ(run.Boxes[0].Caption, shown.Texts[MsgErrorCaption]);
+  EXPECT_TRUE(run.Boxes[0].StyleNoted);
+  EXPECT_EQ(run.Boxes[0].Style, MB_OK | MB_ICONERROR | (system->RightToLeft ? kRightToLeft : 0));
   EXPECT_TRUE(run.Report.empty());
   EXPECT_TRUE(run.TempBaseEntries.empty());
 }

@@ -88,33 +88,51 @@ TEST_F(Restart, IsStartedAfterTheCleanUpAndTheEnginesExitCodeStays) {
 }
 
 // A user who does not hold the shutdown privilege: the loader is started
-// with a token that lacks it.
+// with a token that lacks it. The box speaks the language the engine
+// switched to, right to left for Hebrew.
 TEST_F(Restart, FailsWithoutTheShutdownPrivilegeInTheEnginesLanguage) {
   TSessionWatcher watcher;
-  TSetupRun run = Run(BuildTestSetup(NoPrompt()).Bytes, "/send=lang:1 /send=restart /exit=4",
-                   {IDYES, /*WithoutShutdownPrivilege=*/true});
-  EXPECT_EQ(run.Report["token.shutdown"], "absent") << "the restart cannot be allowed";
-  EXPECT_EQ(run.ExitCode, 4u) << "a failed restart keeps the engine's exit code";
-  ASSERT_EQ(run.Boxes.size(), 1u);
-  const TLanguageText& de = ShippedLanguage("de");
-  EXPECT_EQ(run.Boxes[0].Text, Text(de, MsgRestartFailed));
-  EXPECT_EQ(run.Boxes[0].Caption, Text(de, MsgErrorCaption));
-  EXPECT_TRUE(run.Boxes[0].HasOk && !run.Boxes[0].HasCancel);
-  EXPECT_EQ(run.Boxes[0].Note, "") << "the box comes after the clean-up";
-  EXPECT_TRUE(run.TempBaseEntries.empty());
+  TSetupSpec wanted = NoPrompt();
+  wanted.Languages = {ShippedLanguageSpec("en"), ShippedLanguageSpec("de"), ShippedLanguageSpec("he")};
+  const std::string bytes = BuildTestSetup(wanted).Bytes;
+  const struct {
+    const char* Request;
+    const char* Language;
+    UINT Direction;
+  } cases[] = {{"lang:1", "de", 0}, {"lang:2", "he", MB_RTLREADING | MB_RIGHT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    TSetupRun run = Run(bytes, std::string("/send=") + c.Request + " /send=restart /exit=4",
+                        {IDYES, /*WithoutShutdownPrivilege=*/true});
+    EXPECT_EQ(run.Report["token.shutdown"], "absent") << "the restart cannot be allowed";
+    EXPECT_EQ(run.ExitCode, 4u) << "a failed restart keeps the engine's exit code";
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    const TLanguageText& shown = ShippedLanguage(c.Language);
+    EXPECT_EQ(run.Boxes[0].Text, Text(shown, MsgRestartFailed));
+    EXPECT_EQ(run.Boxes[0].Caption, Text(shown, MsgErrorCaption));
+    EXPECT_TRUE(run.Boxes[0].HasOk && !run.Boxes[0].HasCancel);
+    EXPECT_TRUE(run.Boxes[0].StyleNoted);
+    EXPECT_EQ(run.Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | c.Direction);
+    EXPECT_EQ(run.Boxes[0].Note, "") << "the box comes after the clean-up";
+    EXPECT_TRUE(run.TempBaseEntries.empty());
+  }
   EXPECT_FALSE(SessionEndAsked(watcher, 1000));
 }
 
+// The built-in text that follows is English, so its box reads left to
+// right although Hebrew stays active.
 TEST_F(Restart, IsSkippedWhenTheLanguageSwitchFails) {
   TSessionWatcher watcher;
   TSetupSpec wanted = NoPrompt();
-  wanted.Languages = {ShippedLanguageSpec("de"), ShippedLanguageSpec("en")};
+  wanted.Languages = {ShippedLanguageSpec("he"), ShippedLanguageSpec("en")};
   wanted.Languages[1].MessageData[100] ^= 1;  // fails its CRC when activated
   const TSetupRun run = Run(BuildTestSetup(wanted).Bytes, "/send=restart /send=lang:1 /exit=8");
   EXPECT_EQ(run.ExitCode, 8u) << "the engine had ended";
   ASSERT_EQ(run.Boxes.size(), 1u);
   EXPECT_EQ(run.Boxes[0].Text, kBuiltInCorruptText);
-  EXPECT_EQ(run.Boxes[0].Caption, Text(ShippedLanguage("de"), MsgErrorCaption)) << "German is still active";
+  EXPECT_EQ(run.Boxes[0].Caption, Text(ShippedLanguage("he"), MsgErrorCaption)) << "Hebrew is still active";
+  EXPECT_TRUE(run.Boxes[0].StyleNoted);
+  EXPECT_EQ(run.Boxes[0].Style, UINT(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(run.TempBaseEntries.empty());
   EXPECT_FALSE(SessionEndAsked(watcher, 1000));
 }

@@ -8,6 +8,7 @@
 #include "base/system_error.h"
 #include "container/crc32.h"
 #include "sysutil/paths.h"
+#include "tests/e2e/box_style_hook_win32.h"
 #include "tests/support/stand_in_engine_win32.h"
 #include "toolkit/writers/record_writer.h"
 
@@ -66,6 +67,27 @@ THandle TokenWithoutShutdownPrivilege() {
   if (!CreateRestrictedToken(token.get(), 0, 0, nullptr, 1, &shutdown, 0, nullptr, &restricted)) return THandle();
   return THandle(restricted);
 }
+
+// The box style hook on a setup's main thread, from before the setup runs
+// until the owner ends.
+class TBoxStyleHook {
+ public:
+  explicit TBoxStyleHook(DWORD threadId) {
+    static const HMODULE module = LoadLibraryA(WinePath(VELL_BOX_STYLE_HOOK).c_str());
+    const auto procedure = reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void*>(GetProcAddress(module, kBoxStyleHookName)));
+    Hook = procedure ? SetWindowsHookExA(WH_CALLWNDPROC, procedure, module, threadId) : nullptr;
+    EXPECT_NE(Hook, nullptr) << "box style hook: error " << GetLastError();
+  }
+  ~TBoxStyleHook() {
+    if (Hook) UnhookWindowsHookEx(Hook);
+  }
+  TBoxStyleHook(const TBoxStyleHook&) = delete;
+  TBoxStyleHook& operator=(const TBoxStyleHook&) = delete;
+
+ private:
+  HHOOK Hook = nullptr;
+};
 
 std::string Join(const std::vector<std::string>& names) {
   std::string joined;
@@ -187,17 +209,20 @@ TSetupRun SetupTest::Run(const std::string& bytes, const std::string& tail, cons
   if (options.WithoutShutdownPrivilege) {
     const THandle token = TokenWithoutShutdownPrivilege();
     EXPECT_TRUE(token) << "restricted token: error " << GetLastError();
-    started = CreateProcessAsUserW(token.get(), nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   workDir.c_str(), &startupInfo, &process);
+    started = CreateProcessAsUserW(token.get(), nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                   CREATE_SUSPENDED, nullptr, workDir.c_str(), &startupInfo, &process);
   } else {
-    started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
-                             &startupInfo, &process);
+    started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             workDir.c_str(), &startupInfo, &process);
   }
   if (!started) {
     ADD_FAILURE() << "cannot start the setup: error " << GetLastError();
     return {};
   }
   const TOwnedProcess setup(process);
+  // In place before the setup's first box.
+  const TBoxStyleHook hook(setup.Info.dwThreadId);
+  ResumeThread(setup.Thread.get());
   return FinishRun(setup.Info, tempBase, ReportPath, options);
 }
 

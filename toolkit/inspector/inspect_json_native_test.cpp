@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -85,7 +86,10 @@ void ExpectJsonAgreesWithText(const std::string& bytes) {
     EXPECT_NE(r.Text.find(entry), std::string::npos) << entry << "\n" << r.Text;
     if (l["texts_loaded"]) {
       EXPECT_EQ(l["texts"].size(), 207u);
-      EXPECT_NE(r.Text.find("pass  " + name + ": 207 texts; prompt \"" + l["startup_prompt"].get<std::string>()),
+      const auto nonEmpty = std::count_if(l["texts"].begin(), l["texts"].end(),
+                                          [](const nlohmann::json& t) { return !t.get<std::string>().empty(); });
+      EXPECT_NE(r.Text.find("pass  " + name + ": 207 texts, " + std::to_string(nonEmpty) + " non-empty; prompt \"" +
+                            l["startup_prompt"].get<std::string>()),
                 std::string::npos)
           << r.Text;
     }

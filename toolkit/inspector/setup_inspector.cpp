@@ -283,7 +283,10 @@ class TInspector {
       l.Prompt = FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle());
       // Decoded for the reader; the loader shows the bytes through the
       // system's code page, which is the language's when detection picks it.
-      Check(name, coPassed, "207 texts; prompt " + QuoteText(DecodeFromCodePage(l.CodePage, l.Prompt)));
+      const auto nonEmpty = std::count_if(l.Texts.begin(), l.Texts.end(), [](const std::string& t) { return !t.empty(); });
+      Check(name, coPassed,
+            std::to_string(l.Texts.size()) + " texts, " + std::to_string(nonEmpty) + " non-empty; prompt " +
+                QuoteText(DecodeFromCodePage(l.CodePage, l.Prompt)));
     }
     ClearLoaderMessages();
   }

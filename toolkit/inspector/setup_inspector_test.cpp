@@ -64,7 +64,7 @@ TEST(SetupInspector, ReportsASoundSetup) {
   for (const char* expected : {"InstallTitle       \"Fixture App 1.0\"", "LanguageCount      2",
                                "LangDetectMode     0 (user-interface language)", "(startup prompt shown)",
                                "LangName \"de\", LangId 0x0407, CodePage 1252",
-                               "pass  messages \"en\": 207 texts; prompt \"This will install Fixture App 1.0.",
+                               "pass  messages \"en\": 207 texts, 207 non-empty; prompt \"This will install Fixture App 1.0.",
                                "verdict: the loader accepts this file"})
     EXPECT_NE(r.Text.find(expected), std::string::npos) << expected << "\n" << r.Text;
 }
@@ -78,7 +78,7 @@ TEST(SetupInspector, AcceptsEveryShippedLanguage) {
     if (entry.path().extension() != ".txt") continue;
     fixture.Languages.push_back(MakeLanguageInput(ReadLanguageFile(entry.path().string())));
   }
-  ASSERT_GE(fixture.Languages.size(), 17u);
+  ASSERT_GE(fixture.Languages.size(), 42u);
   const TBuiltSetup s = fixture.Build();
   const TInspectReport r = InspectSetup(s.Bytes);
   EXPECT_TRUE(r.Accepted()) << r.Text;
@@ -89,7 +89,7 @@ TEST(SetupInspector, AcceptsEveryShippedLanguage) {
     EXPECT_EQ(check->Outcome, coPassed) << language.Name;
   }
   for (const char* expected : {
-           "pass  messages \"ja\": 207 texts; prompt \"Fixture App 1.0 "
+           "pass  messages \"ja\": 207 texts, 10 non-empty; prompt \"Fixture App 1.0 "
            "\xE3\x82\x92\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB",  // をインストール
            "     68  \"\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0\"",  // Ошибка
            "     96  \"%1\xE3\x80\x82\\r\\n\\r\\n\xE9\x94\x99\xE8\xAF\xAF %2\xEF\xBC\x9A%3\"",  // 错误 and the fullwidth colon, CR LF escaped

@@ -93,11 +93,7 @@ constexpr char16_t kScriptFullStops[] = {
     u'\u05C3',                        // Hebrew sof pasuq
 };
 
-// Thai marks the end of a sentence with a space, not a period.
-bool IsThai(char16_t c) { return c >= u'\u0E01' && c <= u'\u0E5B'; }
-
-bool EndsItsSentence(char16_t c) {
-  if (IsThai(c)) return true;
+bool IsScriptFullStop(char16_t c) {
   for (const char16_t stop : kScriptFullStops)
     if (c == stop) return true;
   return false;
@@ -111,7 +107,7 @@ std::string AppendFullStop(const std::string& text, const TCodePage& codePage) {
   if (uint8_t(*last) <= uint8_t('.')) return text;
   // A full stop of another script is a character of the code page, not a
   // byte value: its bytes may be a letter's elsewhere.
-  if (EndsItsSentence(codePage.ToUtf16(last, size_t(text.data() + text.size() - last)))) return text;
+  if (IsScriptFullStop(codePage.ToUtf16(last, size_t(text.data() + text.size() - last)))) return text;
   return text + '.';
 }
 

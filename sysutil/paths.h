@@ -56,8 +56,7 @@ std::string WithoutTrailingSeparators(const std::string& path,
 // `text` with a final period when the first byte of its last character is
 // above '.', so that letters, digits, '?' and ':' get one while '.', '!',
 // ')', quotes and blanks do not; nor does a full stop of another script
-// (。 ！ ？ ؟ and their kin) or a Thai character, read as a character of
-// `codePage`.
+// (。 ！ ？ ؟ and their kin), read as a character of `codePage`.
 std::string AppendFullStop(const std::string& text, const TCodePage& codePage = AnsiCodePage());
 
 #ifdef _WIN32

@@ -29,7 +29,7 @@ TEST(PathNames, DoubleByteCasesInTheCodePageTables) {
 // 950 a full stop's trail byte is a Latin letter's.
 TEST(PathNames, FullStopsOfOtherScriptsInTheirCodePages) {
   const TLeadByteCodePage cp936(936, {{0x81, 0xFE}}), cp949(949, {{0x81, 0xFE}}), cp950(950, {{0x81, 0xFE}});
-  const TLeadByteCodePage cp874(874, {}), cp1252(1252, {}), cp1255(1255, {}), cp1256(1256, {});
+  const TLeadByteCodePage cp1252(1252, {}), cp1255(1255, {}), cp1256(1256, {});
   struct TCase {
     const TCodePage* CodePage;
     const char* Text;
@@ -54,9 +54,6 @@ TEST(PathNames, FullStopsOfOtherScriptsInTheirCodePages) {
       {&cp1252, "\xBF", true},               // ¿
       {&cp1255, "\xE0\xD3", false},          // א׃
       {&cp1255, "\xE0", true},               // א
-      {&cp874, "\xC1", false},               // ม: Thai takes no period
-      {&cp874, "\xFB", false},               // ๛
-      {&cp1252, "\xC1", true},               // Á
   };
   for (const TCase& c : cases)
     EXPECT_EQ(AppendFullStop(c.Text, *c.CodePage), std::string(c.Text) + (c.GetsPeriod ? "." : ""))

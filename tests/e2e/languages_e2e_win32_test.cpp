@@ -223,16 +223,20 @@ TEST_F(JapaneseSystem, RunsFromAFolderWhoseNameEndsInTrailByte5C) {
 }
 
 // Message 149 in the system's language, among all shipped languages, as
-// its file writes it: each ends in a full stop of its own script, or in
-// Thai without one, and takes no period after it.
+// its file writes it: each ends in a full stop of its own script, which
+// takes no period after it.
 TEST_F(SystemLanguage, ADamagedEngineIsMessage149InTheSystemsLanguage) {
   struct TSystem {
     UINT CodePage;
     const char* File;
     bool RightToLeft;
+    const char* Added;  // after the text
   };
-  const TSystem systems[] = {{932, "ja", false},  {936, "zh-cn", false}, {1251, "ru", false}, {1252, "en", false},
-                             {1256, "ar", true},  {1255, "he", true},    {874, "th", false},   {1258, "vi", false}};
+  const TSystem systems[] = {
+      {932, "ja", false, ""},  {936, "zh-cn", false, ""}, {1251, "ru", false, ""}, {1252, "en", false, ""},
+      {1256, "ar", true, ""},  {1255, "he", true, ""},    {1258, "vi", false, ""},
+      {874, "th", false, "."},  // Thai ends a sentence without a mark
+  };
   const UINT codePage = GetACP();
   const TSystem* system = nullptr;
   for (const TSystem& s : systems) {
@@ -248,7 +252,7 @@ TEST_F(SystemLanguage, ADamagedEngineIsMessage149InTheSystemsLanguage) {
   const TLanguageText& shown = ShippedLanguage(system->File);
   EXPECT_EQ(run.ExitCode, 1u);
   ASSERT_EQ(run.Boxes.size(), 1u);
-  EXPECT_EQ(run.Boxes[0].Text, shown.Texts[MsgDataCorrupt]);
+  EXPECT_EQ(run.Boxes[0].Text, shown.Texts[MsgDataCorrupt] + system->Added);
   EXPECT_EQ(run.Boxes[0].Caption, shown.Texts[MsgErrorCaption]);
   EXPECT_TRUE(run.Boxes[0].StyleNoted);
   EXPECT_EQ(run.Boxes[0].Style, MB_OK | MB_ICONERROR | (system->RightToLeft ? kRightToLeft : 0));

@@ -8,8 +8,8 @@
 #include "base/bytes.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
+#include "tests/support/block_fixtures.h"
 #include "tests/support/test_bytes.h"
-#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {
@@ -47,7 +47,7 @@ TEST(CompressedBlockReader, StoredBlocksOfEveryChunkShape) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contentSize);
     const std::string content = Pattern(c.contentSize);
-    const std::string block = MakeStoredBlock(content);
+    const std::string block = testdata::StoredBlock(content);
     ASSERT_EQ(GetU32LE(block.data() + 4), c.storedSize);
     TMemoryFile file("pre" + block + "tail");
     file.SeekTo(3);
@@ -71,7 +71,7 @@ TEST(CompressedBlockReader, RemainderTooShortForAChunk) {
   const std::string content = Pattern(4096);
   for (uint32_t extra = 1; extra <= 4; ++extra) {
     SCOPED_TRACE(extra);
-    const std::string chunks = MakeStoredBlock(content).substr(9) + std::string(extra, 'x');
+    const std::string chunks = testdata::StoredBlock(content).substr(9) + std::string(extra, 'x');
     TMemoryFile file(Header(uint32_t(chunks.size()), false) + chunks + "tail");
     {
       TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
@@ -88,7 +88,7 @@ TEST(CompressedBlockReader, RemainderTooShortForAChunk) {
 }
 
 TEST(CompressedBlockReader, HeaderDefectsAndWhereTheyLeaveTheFile) {
-  const std::string block = MakeStoredBlock("some content");
+  const std::string block = testdata::StoredBlock("some content");
   const uint32_t stored = GetU32LE(block.data() + 4);
   std::string badCrc = block;
   badCrc[5] ^= 0x01;
@@ -121,7 +121,7 @@ TEST(CompressedBlockReader, HeaderDefectsAndWhereTheyLeaveTheFile) {
 
 TEST(CompressedBlockReader, ChunkIsVerifiedOnlyWhenFetched) {
   const std::string content = Pattern(10000);
-  std::string block = MakeStoredBlock(content);
+  std::string block = testdata::StoredBlock(content);
   block[9 + 2 * 4100 + 4 + 10] ^= 0x20;  // data of the third chunk
   TMemoryFile file(block);
   TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
@@ -143,10 +143,10 @@ TEST(CompressedBlockReader, ChunkIsVerifiedOnlyWhenFetched) {
 TEST(CompressedBlockReader, DestructionMovesToTheNextBlock) {
   const std::string storedContent = Pattern(10000, 7);
   const std::string packedContent = Pattern(3000, 9) + std::string(20000, 'z') + Pattern(3000, 11);
-  const std::string stored = MakeStoredBlock(storedContent);
-  TLzmaEncoderOptions fast;
+  const std::string stored = testdata::StoredBlock(storedContent);
+  testdata::TLzma1Params fast;
   fast.Preset = 0;
-  const std::string packed = MakeCompressedBlock(packedContent, fast);
+  const std::string packed = testdata::CompressedBlock(packedContent, fast);
   TMemoryFile file(stored + packed + stored + "tail");
 
   std::string out(10, '?');
@@ -171,7 +171,7 @@ TEST(CompressedBlockReader, CompressedContentInAnyPieces) {
   for (int i = 0; content.size() < 100000; ++i)
     content += "line " + std::to_string(i * 37 % 1000) + Pattern(i % 3, i % 50) + "\n";
   content.resize(100000);
-  const std::string block = MakeCompressedBlock(content);
+  const std::string block = testdata::CompressedBlock(content);
   ASSERT_LT(block.size(), content.size() / 2);
 
   TMemoryFile wholeFile(block);
@@ -201,7 +201,7 @@ class TLargeSparseFile : public TMemoryFile {
 TEST(CompressedBlockReader, StoredSizeOf2GiBAndMore) {
   const uint32_t storedSize = 0x80001000u;
   const std::string content = Pattern(4096);
-  const std::string head = Header(storedSize, false) + MakeStoredBlock(content).substr(9);
+  const std::string head = Header(storedSize, false) + testdata::StoredBlock(content).substr(9);
   TLargeSparseFile file(head, 9 + uint64_t(storedSize));
   {
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
@@ -219,7 +219,7 @@ class TFailingSeekFile : public TMemoryFile {
 };
 
 TEST(CompressedBlockReader, DestructorDropsASeekFailure) {
-  TFailingSeekFile file(MakeStoredBlock("abc"));
+  TFailingSeekFile file(testdata::StoredBlock("abc"));
   EXPECT_EQ(Outcome([&] {
               TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
               char c;

@@ -10,8 +10,8 @@
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
+#include "tests/support/block_fixtures.h"
 #include "tests/support/shrunk_file.h"
-#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {
@@ -59,7 +59,7 @@ EngineFile MakeEngineFile(const std::string& engine, const std::string& block) {
 
 EngineFile CompressedEngineFile(size_t size) {
   const std::string engine = SampleEngine(size);
-  return MakeEngineFile(engine, MakeCompressedBlock(StoredForm(engine)));
+  return MakeEngineFile(engine, testdata::CompressedBlock(StoredForm(engine)));
 }
 
 std::string Decode(const EngineFile& f) {
@@ -91,11 +91,11 @@ TEST_F(DecodeEngineTest, RestoresTheEngineFromCompressedAndStoredBlocks) {
   EXPECT_EQ(Decode(compressed), compressed.engine);
 
   const std::string engine = SampleEngine(9000);
-  EXPECT_EQ(Decode(MakeEngineFile(engine, MakeStoredBlock(StoredForm(engine)))), engine);
+  EXPECT_EQ(Decode(MakeEngineFile(engine, testdata::StoredBlock(StoredForm(engine)))), engine);
 }
 
 TEST_F(DecodeEngineTest, AnEmptyEngineIsEmpty) {
-  const EngineFile f = MakeEngineFile("", MakeCompressedBlock(""));
+  const EngineFile f = MakeEngineFile("", testdata::CompressedBlock(""));
   EXPECT_EQ(Decode(f), "");
 }
 
@@ -110,7 +110,7 @@ TEST_F(DecodeEngineTest, DamageIsTheCorruptionErrorOfTheActiveLanguage) {
   tooLong.table.EngineSize += 1;  // the stream ends before the bytes wanted
   // A stored block whose content is shorter than the engine size.
   const std::string engine = SampleEngine(5000);
-  EngineFile shortStored = MakeEngineFile(engine, MakeStoredBlock(StoredForm(engine).substr(0, 4000)));
+  EngineFile shortStored = MakeEngineFile(engine, testdata::StoredBlock(StoredForm(engine).substr(0, 4000)));
 
   for (const EngineFile* f : {&crcMismatch, &flippedChunk, &badHeader, &tooLong, &shortStored}) {
     EXPECT_EQ(DecodeFailure(*f), kBuiltInCorruptText);

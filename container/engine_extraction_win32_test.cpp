@@ -11,9 +11,9 @@
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
 #include "container/memory_file.h"
+#include "tests/support/block_fixtures.h"
 #include "tests/support/shrunk_file.h"
 #include "tests/support/temp_dir_win32.h"
-#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {
@@ -39,7 +39,7 @@ Fixture MakeFixture(size_t engineSize) {
   f.table.EngineBlockOffset = uint32_t(f.container.size());
   f.table.EngineSize = uint32_t(engineSize);
   f.table.EngineCRC32 = Crc32Of(f.engine.data(), f.engine.size());
-  f.container += MakeCompressedBlock(stored);
+  f.container += testdata::CompressedBlock(stored);
   return f;
 }
 

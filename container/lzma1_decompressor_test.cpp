@@ -12,9 +12,9 @@
 #include "base/bytes.h"
 #include "container/block_reader.h"
 #include "container/memory_file.h"
+#include "tests/support/block_fixtures.h"
 #include "tests/support/literal_lzma1_encoder.h"
 #include "tests/support/test_bytes.h"
-#include "toolkit/writers/block_writer.h"
 
 namespace vell {
 namespace {
@@ -93,7 +93,7 @@ std::string WithProperties(std::string stream, uint8_t properties, uint32_t dict
 
 TEST(LZMA1SmallDecompressor, PropertiesLimitsAndWorkArea) {
   const std::string content = Text(3000);
-  const std::string stream = EncodeLZMA1Stream(content);
+  const std::string stream = testdata::Lzma1Stream(content);
   ASSERT_EQ(uint8_t(stream[0]), 0x5D);
   ASSERT_EQ(GetU32LE(&stream[1]), 2097152u);
   const uint32_t probabilities0x5D = 2 * (1846 + 768 * 8);
@@ -142,7 +142,7 @@ TEST(LZMA1SmallDecompressor, DecodesTheWholePropertiesRange) {
                {3, 2, 1, 1 << 20}, {4, 0, 4, 65536}, {0, 0, 0, 65536}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lc << "/" << c.lp << "/" << c.pb << " " << c.dictionarySize);
-    TLzmaEncoderOptions options;
+    testdata::TLzma1Params options;
     options.Lc = c.lc;
     options.Lp = c.lp;
     options.Pb = c.pb;
@@ -170,7 +170,7 @@ TEST(LZMA1SmallDecompressor, DecodesTheWholePropertiesRange) {
 
 TEST(LZMA1SmallDecompressor, ShortPropertiesThroughTheBlockReader) {
   for (const std::string& content : {std::string(), std::string("\x5D\0\0\x20", 4)}) {
-    TMemoryFile file(WrapBlock(content, true));
+    TMemoryFile file(testdata::BlockAround(content, true));
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
     char byte;
     EXPECT_EQ(Outcome([&] { reader.Read(&byte, 1); }), CorruptMessage(1)) << content.size();
@@ -182,11 +182,11 @@ TEST(LZMA1SmallDecompressor, ShortPropertiesThroughTheBlockReader) {
 // stops, or is not LZMA1 data at all, gives 5.
 TEST(LZMA1SmallDecompressor, EndMarkerVersusDataThatStops) {
   const std::string content = Text(20000);
-  const std::string stream = EncodeLZMA1Stream(content);
+  const std::string stream = testdata::Lzma1Stream(content);
   std::string out(content.size() + 1, '?');
   char byte;
   {
-    TMemoryFile file(WrapBlock(stream, true));
+    TMemoryFile file(testdata::BlockAround(stream, true));
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
     reader.Read(&out[0], uint32_t(content.size()));
     EXPECT_EQ(out.substr(0, content.size()), content);
@@ -195,17 +195,17 @@ TEST(LZMA1SmallDecompressor, EndMarkerVersusDataThatStops) {
     EXPECT_EQ(Outcome([&] { reader.Read(&byte, 0); }), "ok");
   }
   {
-    TMemoryFile file(WrapBlock(stream, true));
+    TMemoryFile file(testdata::BlockAround(stream, true));
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
     EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(out.size())); }), CorruptMessage(6));
   }
   {
-    TMemoryFile file(WrapBlock(stream.substr(0, stream.size() / 2), true));
+    TMemoryFile file(testdata::BlockAround(stream.substr(0, stream.size() / 2), true));
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
     EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(content.size())); }), CorruptMessage(5));
   }
   {
-    TMemoryFile file(WrapBlock(stream.substr(0, 5) + Pattern(5000), true));
+    TMemoryFile file(testdata::BlockAround(stream.substr(0, 5) + Pattern(5000), true));
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
     EXPECT_EQ(Outcome([&] { reader.Read(&out[0], uint32_t(content.size())); }), CorruptMessage(5));
   }
@@ -213,7 +213,7 @@ TEST(LZMA1SmallDecompressor, EndMarkerVersusDataThatStops) {
 
 TEST(LZMA1SmallDecompressor, PullsInputIn64KiBRequests) {
   const std::string content = Pattern(300000);  // incompressible: ~300 KB of input
-  TSource source{EncodeLZMA1Stream(content)};
+  TSource source{testdata::Lzma1Stream(content)};
   TLZMA1SmallDecompressor decompressor(source.Callback());
   std::string out(content.size(), '?');
   for (size_t pos = 0; pos < out.size(); pos += 70001)
@@ -230,9 +230,9 @@ TEST(LZMA1SmallDecompressor, PullsInputIn64KiBRequests) {
 // the dictionary.
 TEST(LZMA1SmallDecompressor, CallsAfterTheFirstFindTheirHistory) {
   const std::string content = Text(300000, 11);
-  TLzmaEncoderOptions options;
+  testdata::TLzma1Params options;
   options.DictionarySize = 65536;
-  const std::string stream = EncodeLZMA1Stream(content, options);
+  const std::string stream = testdata::Lzma1Stream(content, options);
   for (size_t first : {size_t(1), size_t(1000), size_t(65535), size_t(65536), size_t(65537), size_t(200000)}) {
     SCOPED_TRACE(first);
     TSource source{stream};
@@ -251,14 +251,14 @@ TEST(LZMA1SmallDecompressor, CallsAfterTheFirstFindTheirHistory) {
 // Restart begins a new stream.
 TEST(LZMA1SmallDecompressor, ReadingOnAfterAFailedFirstCall) {
   const std::string content = Pattern(300000);
-  TLzmaEncoderOptions options;
+  testdata::TLzma1Params options;
   options.DictionarySize = 65536;
-  const std::string stream = EncodeLZMA1Stream(content, options);
+  const std::string stream = testdata::Lzma1Stream(content, options);
   std::string out(content.size(), '?');
   {
     // Chunk 40's CRC is wrong: the first call has decoded some 130 KB
     // when the block reader refuses the chunk.
-    std::string block = WrapBlock(stream, true);
+    std::string block = testdata::BlockAround(stream, true);
     block[kBlockHeaderSize + 40 * (4 + kBlockChunkSize)] ^= 1;
     TMemoryFile file(block);
     TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
@@ -284,12 +284,12 @@ TEST(LZMA1SmallDecompressor, ReadingOnAfterAFailedFirstCall) {
 TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   const std::string contentA = Text(50000, 3);
   const std::string contentB = Text(40000, 4);
-  TLzmaEncoderOptions optionsB;
+  testdata::TLzma1Params optionsB;
   optionsB.DictionarySize = 65536;
   optionsB.Lc = 0;
   optionsB.Lp = 2;
   optionsB.Pb = 1;
-  TSource source{EncodeLZMA1Stream(contentA)};
+  TSource source{testdata::Lzma1Stream(contentA)};
   TLZMA1SmallDecompressor decompressor(source.Callback());
 
   std::string out(contentA.size(), '?');
@@ -300,7 +300,7 @@ TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   EXPECT_EQ(Outcome([&] { decompressor.Decompress(&byte, 1); }), CorruptMessage(6));
 
   decompressor.Restart();
-  source.Data = EncodeLZMA1Stream(contentB, optionsB);
+  source.Data = testdata::Lzma1Stream(contentB, optionsB);
   source.Pos = 0;
   out.assign(contentB.size(), '?');
   decompressor.Decompress(&out[0], int32_t(out.size()));
@@ -311,11 +311,11 @@ TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
 
   // Restart in the middle of a stream drops its buffered input.
   decompressor.Restart();
-  source.Data = EncodeLZMA1Stream(contentA);
+  source.Data = testdata::Lzma1Stream(contentA);
   source.Pos = 0;
   decompressor.Decompress(&byte, 1);
   decompressor.Restart();
-  source.Data = EncodeLZMA1Stream(contentB, optionsB);
+  source.Data = testdata::Lzma1Stream(contentB, optionsB);
   source.Pos = 0;
   decompressor.Decompress(&out[0], int32_t(out.size()));
   EXPECT_TRUE(out == contentB);

@@ -5,7 +5,7 @@
 #include "base/bytes.h"
 #include "base/exceptions.h"
 #include "setupdata/messages.h"
-#include "toolkit/texts/message_writer.h"
+#include "tests/support/setup_data_fixtures.h"
 
 namespace vell {
 namespace {
@@ -84,8 +84,8 @@ class ActivateLanguageTest : public testing::Test {
   void SetUp() override {
     std::vector<std::string> english(kLoaderMessageCount, "en");
     std::vector<std::string> japanese(kLoaderMessageCount, "ja");
-    LanguageEntries = {MakeEntry("en", 0x0409, 0, BuildMessageData(english)),
-                       MakeEntry("ja", 0x0411, 932, BuildMessageData(japanese)),
+    LanguageEntries = {MakeEntry("en", 0x0409, 0, testdata::MessageData(english)),
+                       MakeEntry("ja", 0x0411, 932, testdata::MessageData(japanese)),
                        MakeEntry("bad", 0x0407, 0, "damaged")};
   }
   void TearDown() override {

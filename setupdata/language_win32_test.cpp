@@ -9,7 +9,7 @@
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
 #include "setupdata/registry_win32.h"
-#include "toolkit/texts/message_writer.h"
+#include "tests/support/setup_data_fixtures.h"
 
 namespace vell {
 namespace {
@@ -183,9 +183,9 @@ TEST(SystemLanguageTest, DetectsTheSessionsLanguage) {
   std::vector<std::string> local(kLoaderMessageCount, "local");
   LanguageEntries.resize(2);
   LanguageEntries[0].Strings[0] = "en";
-  LanguageEntries[0].Strings[6] = BuildMessageData(english);
+  LanguageEntries[0].Strings[6] = testdata::MessageData(english);
   LanguageEntries[1].Strings[0] = "xx";
-  LanguageEntries[1].Strings[6] = BuildMessageData(local);
+  LanguageEntries[1].Strings[6] = testdata::MessageData(local);
   memcpy(&LanguageEntries[1].Tail[0], &language, 4);
   memcpy(&LanguageEntries[1].Tail[4], &codePage, 4);
   SelectStartupLanguage("");

@@ -5,7 +5,7 @@
 #include "base/bytes.h"
 #include "base/exceptions.h"
 #include "container/crc32.h"
-#include "toolkit/texts/message_writer.h"
+#include "tests/support/setup_data_fixtures.h"
 
 namespace vell {
 namespace {
@@ -49,7 +49,7 @@ class LoaderMessagesTest : public testing::Test {
 
 TEST_F(LoaderMessagesTest, LoadsAllTextsAndIgnoresBytesAfterTheLast) {
   const auto texts = NewTexts();
-  const std::string data = BuildMessageData(texts);
+  const std::string data = testdata::MessageData(texts);
   LoadLoaderMessages(data.data(), data.size());
   for (int i = 0; i < kLoaderMessageCount; ++i) EXPECT_EQ(LoaderMessages[size_t(i)], texts[size_t(i)]);
 
@@ -64,7 +64,7 @@ TEST_F(LoaderMessagesTest, LoadsAllTextsAndIgnoresBytesAfterTheLast) {
 }
 
 TEST_F(LoaderMessagesTest, FailedChecksLeaveTheTableUnchanged) {
-  const std::string good = BuildMessageData(NewTexts());
+  const std::string good = testdata::MessageData(NewTexts());
   const auto patched = [&](size_t offset, uint8_t value) {
     std::string s = good;
     s[offset] = char(value);
@@ -103,7 +103,7 @@ TEST_F(LoaderMessagesTest, FailedChecksLeaveTheTableUnchanged) {
 }
 
 TEST_F(LoaderMessagesTest, MissingLastTextFailsAfterTheOthersWereReplaced) {
-  const std::string good = BuildMessageData(NewTexts());
+  const std::string good = testdata::MessageData(NewTexts());
   const std::string texts = good.substr(80);
   // Drop "new 206\0": 206 texts, CRC and final NUL still right.
   const std::string short206 = WithHeader(texts.substr(0, texts.size() - 8));

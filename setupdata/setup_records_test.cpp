@@ -8,8 +8,8 @@
 #include "base/bytes.h"
 #include "base/exceptions.h"
 #include "container/memory_file.h"
-#include "toolkit/writers/block_writer.h"
-#include "toolkit/writers/record_writer.h"
+#include "tests/support/block_fixtures.h"
+#include "tests/support/setup_data_fixtures.h"
 
 namespace vell {
 namespace {
@@ -36,9 +36,9 @@ std::string LengthBytes(uint32_t length) {
   return out;
 }
 
-TSetupHeaderInput ExampleHeader() { return {"My Program 1.0", 0, 0xC7}; }
+testdata::THeaderFixture ExampleHeader() { return {"My Program 1.0", 0, 0xC7}; }
 
-std::vector<TLanguageInput> ExampleLanguages() {
+std::vector<testdata::TLanguageFixture> ExampleLanguages() {
   return {{"en", 0x0409, 0, std::string("EN\0messages\0", 12)}, {"ja", 0x0411, 932, std::string(3000, '\0')}};
 }
 
@@ -47,7 +47,7 @@ TEST(ReadLoaderRecordTest, StringsKeepStoredBytesAndTailFollowsLastString) {
   // bytes that belong to the next record.
   const std::string utf16("h\0i\0", 4);
   std::string wire;
-  AppendLoaderRecord(wire, {"", std::string(3, '\0'), utf16}, "TAIL!");
+  testdata::AppendRecord(wire, {"", std::string(3, '\0'), utf16}, "TAIL!");
   const size_t recordSize = wire.size();
   wire += "next";
   ASSERT_EQ(recordSize, 4 + 7 + 8 + 5u);
@@ -63,9 +63,9 @@ TEST(ReadLoaderRecordTest, StringsKeepStoredBytesAndTailFollowsLastString) {
   EXPECT_EQ(record.Tail, "TAIL!");
 }
 
-TEST(ReadSetupRecordsTest, ReadsWhatTheBuilderWrote) {
+TEST(ReadSetupRecordsTest, ReadsTheHeaderAndEveryEntry) {
   const auto languages = ExampleLanguages();
-  const std::string records = BuildSetupRecords(ExampleHeader(), languages);
+  const std::string records = testdata::SetupRecords(ExampleHeader(), languages);
   TMemorySource source(records + std::string(100, 'x'));  // the rest of block 1
 
   TSetupInfoHeader header;
@@ -92,7 +92,7 @@ TEST(ReadSetupRecordsTest, ReadsWhatTheBuilderWrote) {
 }
 
 TEST(ReadSetupRecordsTest, NoLanguagesReadsOnlyTheHeader) {
-  const std::string records = BuildSetupRecords({"T", 2, 0}, {});
+  const std::string records = testdata::SetupRecords({"T", 2, 0}, {});
   TMemorySource source(records + "garbage");
   TSetupInfoHeader header;
   std::vector<TSetupLanguageEntry> entries(1);
@@ -105,9 +105,9 @@ TEST(ReadSetupRecordsTest, NoLanguagesReadsOnlyTheHeader) {
 
 TEST(ReadSetupRecordsTest, DataEndingInsideAnEntryKeepsWhatWasRead) {
   const auto languages = ExampleLanguages();
-  std::string records = BuildSetupRecords(ExampleHeader(), {languages[0], languages[0], languages[1]});
+  std::string records = testdata::SetupRecords(ExampleHeader(), {languages[0], languages[0], languages[1]});
   // Cut inside the third entry's 7th string (its message data).
-  const std::string third = LanguageEntryRecord(languages[1]);
+  const std::string third = testdata::LanguageRecord(languages[1]);
   records.resize(records.size() - third.size() + 4 + 2 + 5 * 4 + 4 + 100);
   TMemorySource source(records);
   TSetupInfoHeader header;
@@ -124,9 +124,9 @@ TEST(ReadSetupRecordsTest, DamagedCountsEndInTheReadersError) {
   // 2^31 - 1 entries would not fit any memory: they must not be allocated
   // before the data for them has arrived.
   for (const uint32_t count : {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
-    std::string records = SetupHeaderRecord(ExampleHeader(), 0);
+    std::string records = testdata::HeaderRecord(ExampleHeader(), 0);
     PutU32LE(&records[records.size() - 188 + 32], count);
-    TMemorySource source(records + LanguageEntryRecord(ExampleLanguages()[0]));
+    TMemorySource source(records + testdata::LanguageRecord(ExampleLanguages()[0]));
     TSetupInfoHeader header;
     std::vector<TSetupLanguageEntry> entries;
     EXPECT_THROW(ReadSetupRecords(source, header, entries), ECompressDataError) << count;
@@ -164,7 +164,7 @@ TEST(ReadLoaderRecordTest, DamagedStringLengthsAllocateNothingUpFront) {
   text[65535] = 'A';
   text[65536] = 'B';
   std::string wire;
-  AppendLoaderRecord(wire, {text, "second"}, std::string(3, 't'));
+  testdata::AppendRecord(wire, {text, "second"}, std::string(3, 't'));
   TMemorySource fine(wire);
   ReadLoaderRecord(fine, header, 11, 1, 1);
   EXPECT_EQ(header.Strings[0], text);
@@ -174,8 +174,8 @@ TEST(ReadLoaderRecordTest, DamagedStringLengthsAllocateNothingUpFront) {
 
 TEST(ReadSetupRecordsTest, ReadsBlockOneThroughTheBlockReader) {
   const auto languages = ExampleLanguages();
-  const std::string content = BuildSetupRecords(ExampleHeader(), languages) + std::string(5000, 'r');
-  TMemoryFile file("prefix" + MakeCompressedBlock(content));
+  const std::string content = testdata::SetupRecords(ExampleHeader(), languages) + std::string(5000, 'r');
+  TMemoryFile file("prefix" + testdata::CompressedBlock(content));
   TSetupInfoHeader header;
   std::vector<TSetupLanguageEntry> entries;
   {

@@ -85,7 +85,10 @@ TEST_F(LoaderRun, BlocksWithTheLargestLiteralContextsRunTheirEngine) {
     wanted.Compression.Lp = c.lp;
     wanted.Compression.Pb = c.pb;
     wanted.Compression.DictionarySize = 65536;
-    wanted.Compression.Encoder = &testdata::EncodeLiteralLZMA1Stream;
+    wanted.Compression.Encoder = [](std::string_view content, const TLzmaEncoderOptions& options) {
+      return testdata::EncodeLiteralLZMA1Stream(
+          content, {options.Preset, options.DictionarySize, options.Lc, options.Lp, options.Pb});
+    };
     const TBuiltSetup setup = BuildTestSetup(wanted);
     // The stream's properties follow the block header and the first
     // chunk's CRC.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "toolkit/writers/block_writer.h"
+#include "tests/support/block_fixtures.h"
 
 namespace vell::testdata {
 
@@ -61,11 +61,11 @@ class TLiteralRangeEncoder {
 };
 
 // The 5 properties bytes and the literal-only stream of `content`; uses
-// options.Lc, Lp, Pb and DictionarySize.
-inline std::string EncodeLiteralLZMA1Stream(std::string_view content, const TLzmaEncoderOptions& options) {
-  const uint32_t lc = options.Lc, lp = options.Lp, pb = options.Pb;
+// params.Lc, Lp, Pb and DictionarySize.
+inline std::string EncodeLiteralLZMA1Stream(std::string_view content, const TLzma1Params& params) {
+  const uint32_t lc = params.Lc, lp = params.Lp, pb = params.Pb;
   std::string out(1, char((pb * 5 + lp) * 9 + lc));
-  AppendU32LE(out, options.DictionarySize);
+  AppendU32LE(out, params.DictionarySize);
   // Every symbol is a literal, so the state stays 0: one "is match"
   // probability per position state, and plain (not matched) literals.
   std::vector<uint16_t> isMatch(size_t(1) << pb, 1024);

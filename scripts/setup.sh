@@ -44,9 +44,10 @@ fi
 # Locales for the tests under Wine, which takes a process's ANSI code page
 # and user-interface language from LC_ALL: Japanese (932), Russian (1251),
 # Simplified Chinese (936), English (1252), Arabic (1256), Hebrew (1255),
-# Thai (874) and Vietnamese (1258).
+# Thai (874) and Vietnamese (1258); and Hindi, which has no ANSI code page of
+# its own: with LC_CTYPE=hi_IN.UTF-8 the system code page is UTF-8 (65001).
 generate=no
-for loc in ja_JP en_US ru_RU zh_CN ar_SA he_IL th_TH vi_VN; do
+for loc in ja_JP en_US ru_RU zh_CN ar_SA he_IL th_TH vi_VN hi_IN; do
   if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf8$"; then
     as_root sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null

@@ -206,7 +206,7 @@ TEST(ShippedLanguagesTest, EachTranslatesTheLoadersTextsInItsCodePage) {
   }
   // The code page's own bytes, where they differ from Latin-1.
   const TLanguageText german = ReadLanguageFile(LanguagesDir() + "/de.txt");
-  EXPECT_EQ(german.Texts[MsgDirCreateFailed], "Setup konnte das Verzeichnis \x84%1\x93 nicht erstellen");
+  EXPECT_EQ(german.Texts[MsgDirCreateFailed], "Setup konnte den Ordner \x84%1\x93 nicht erstellen");
   const TLanguageText japanese = ReadLanguageFile(LanguagesDir() + "/ja.txt");
   EXPECT_EQ(japanese.Texts[MsgErrorCaption], "\x83\x47\x83\x89\x81\x5B");  // エラー
 }

@@ -17,7 +17,7 @@ packages=(
   xvfb xdotool x11-utils locales
   liblzma-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev osslsigncode openssl file
-  scdoc lintian man-db zip unzip
+  scdoc lintian man-db zip unzip jq
   # Fonts for the shipped languages' scripts, each with Latin: Latin, Greek
   # and Cyrillic; Japanese; Chinese, simplified and traditional; Korean;
   # Thai; Arabic and Persian; Hebrew.

@@ -11,7 +11,8 @@
 # configuration's engine. A second build does nothing, and touching an
 # installed language file or the installed loader builds the setup again.
 # A project whose find_package() is plain finds the package through
-# VellPack_DIR, and a path with ';' is refused when configuring.
+# VellPack_DIR, a title that no CMake list item could hold arrives whole,
+# and a path with ';' is refused when configuring.
 # Usage: cmake_package_test.sh PREFIX WORK   (run by toolkit_test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -72,27 +73,30 @@ for generator in Ninja "Unix Makefiles" "Ninja Multi-Config"; do
 done
 
 # A plain find_package() under the same toolchain: CMAKE_PREFIX_PATH is
-# looked for under the target's root, VellPack_DIR is taken as given.
+# looked for under the target's root, VellPack_DIR is taken as given. The
+# last row's probe is built: its title arrives whole.
 probe=$work/probe
 mkdir -p "$probe"
 cat >"$probe/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(Probe NONE)
 find_package(VellPack 1.0 CONFIG REQUIRED)
-vellpack_add_setup(probe ENGINE engine.exe TITLE Probe LANGUAGES en OUTPUT "${PROBE_OUTPUT}")
+vellpack_add_setup(probe ENGINE "${PROBE_ENGINE}" TITLE "${PROBE_TITLE}" LANGUAGES en OUTPUT "${PROBE_OUTPUT}")
 CMAKE
 package_dir=$prefix/lib/cmake/VellPack
+# What would end a CMake list item early or late.
+probe_title='Probe [x86; C:\'
 # what | how the package is named | OUTPUT | "ok" or a piece of the error
 probes=(
   "CMAKE_PREFIX_PATH|-DCMAKE_PREFIX_PATH=$prefix|setup.exe|Could not find a package configuration file provided by \"VellPack\""
-  "VellPack_DIR|-DVellPack_DIR=$package_dir|setup.exe|ok"
   "';' in OUTPUT|-DVellPack_DIR=$package_dir|a;b.exe|the path $probe/build/a;b.exe holds a ';'"
+  "VellPack_DIR|-DVellPack_DIR=$package_dir|setup.exe|ok"
 )
 for row in "${probes[@]}"; do
   IFS='|' read -r what package output expected <<<"$row"
   rm -rf "$probe/build"
   if cmake -S "$probe" -B "$probe/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$package" -DPROBE_OUTPUT="$output" \
-      >"$work/probe.log" 2>&1; then
+      -DPROBE_ENGINE="$work/Ninja build/sample_engine.exe" -DPROBE_TITLE="$probe_title" >"$work/probe.log" 2>&1; then
     [ "$expected" = ok ] || fail "probe with $what: it configures, expected: $expected"
   else
     [ "$expected" != ok ] || fail "probe with $what: it does not configure: $(cat "$work/probe.log")"
@@ -100,4 +104,7 @@ for row in "${probes[@]}"; do
       fail "probe with $what: expected \"$expected\" in: $(cat "$work/probe.log")"
   fi
 done
+cmake --build "$probe/build" >"$work/probe.log" 2>&1 || fail "the probe does not build: $(cat "$work/probe.log")"
+"$prefix/bin/vellpack" inspect --json "$probe/build/setup.exe" | jq -e --arg title "$probe_title" '.header.install_title == $title' >/dev/null ||
+  fail "the probe's setup has not the title $probe_title"
 echo "cmake package test: the sample built its setup with Ninja, Makefiles and Ninja Multi-Config, and again when an input changed"

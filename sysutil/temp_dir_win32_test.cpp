@@ -179,6 +179,12 @@ TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
   const TTempDirectory nt = MakeTempDirectory(IsExistingPath, true, Advapi32Function);
   const auto ntAccess = ReadDirectoryAccess(nt.path(), user);
   EXPECT_EQ(ntAccess.Others, "none") << ntAccess.Dacl;
+  // NT 4.0 cannot mark a DACL protected, and makes the directory as private.
+  const TTempDirectory nt4 = MakeTempDirectory(IsExistingPath, true, [](const char* name) {
+    return std::strcmp(name, "SetSecurityDescriptorControl") == 0 ? nullptr : Advapi32Function(name);
+  });
+  const auto nt4Access = ReadDirectoryAccess(nt4.path(), user);
+  EXPECT_EQ(nt4Access.Others, "none") << nt4Access.Dacl;
 
   // The older platform has neither the functions nor any security.
   int lookups = 0;
@@ -192,8 +198,8 @@ TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
 
 TEST_F(TempDirTest, WithoutItsSecurityNoDirectoryIsMade) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
-  for (const char* missing : {"GetTokenInformation", "ConvertSidToStringSidA",
-                              "ConvertStringSecurityDescriptorToSecurityDescriptorA"}) {
+  for (const char* missing : {"GetTokenInformation", "InitializeSecurityDescriptor", "InitializeAcl",
+                              "AddAccessAllowedAce", "GetAce", "SetSecurityDescriptorDacl"}) {
     std::string name;
     try {
       MakeTempDirectory(

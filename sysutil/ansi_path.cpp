@@ -1,84 +1,57 @@
 #include "sysutil/ansi_path.h"
 
-#include <cstdint>
-#include <vector>
-
 namespace vell {
 
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-struct TComponent {
-  // Where it stands in the given path.
-  size_t Begin, End;
-  // What takes its place: itself, or its short name.
-  std::wstring Text;
-  std::string Ansi;
-};
-
-// Puts the short name of the path up to the end of `component` in its
-// place, when the code page holds that name exactly in fewer than `limit`
-// bytes.
-bool Shorten(const std::wstring& path, TComponent& component, size_t limit, const TAnsiPathSystem& system) {
-  std::wstring name = system.ShortPath(path.substr(0, component.End));
+// Puts the short name of `path` up to `end` in place of the component from
+// `begin` to `end`, when the code page holds that name exactly; `end`
+// moves to the end of the name.
+bool TakeShortName(std::wstring& path, size_t begin, size_t& end, const TAnsiPathSystem& system) {
+  std::wstring name = system.ShortPath(path.substr(0, end));
   name.erase(0, name.find_last_of(L"\\/") + 1);
   std::string ansi;
-  if (name.empty() || !system.ToExactAnsi(name, ansi) || ansi.size() >= limit) return false;
-  component.Text.swap(name);
-  component.Ansi.swap(ansi);
+  if (name.empty() || !system.ToExactAnsi(name, ansi)) return false;
+  path.replace(begin, end - begin, name);
+  end = begin + name.size();
   return true;
 }
 
 }  // namespace
 
 std::string ExactAnsiPath(const std::wstring& path, const TAnsiPathSystem& system) {
-  std::string whole;
-  if (system.ToExactAnsi(path, whole) && whole.size() < kMaxAnsiPath) return whole;
+  std::string ansi;
+  if (system.ToExactAnsi(path, ansi) && ansi.size() < kMaxAnsiPath) return ansi;
 
-  // The separators between the components stay as they are: a root
-  // ("C:\", "\\server\share") has no short form but needs none in ASCII.
-  std::vector<TComponent> components;
-  size_t bytes = 0;
-  for (size_t p = 0; p < path.size();) {
-    if (IsSeparator(path[p])) {
-      ++p;
-      ++bytes;
-      continue;
+  // "\\server\share" begins with two empty components.
+  const bool onServer = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  std::wstring chosen = path;
+  // The components the code page lacks, which must take their short
+  // names; then, while too long, every folder, for the room that what is
+  // made inside it needs as well; then the name. The separators stay.
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass > 0 && system.ToExactAnsi(chosen, ansi) && ansi.size() < kMaxAnsiPath) return ansi;
+    size_t index = 0;
+    for (size_t begin = 0; begin < chosen.size(); ++index) {
+      size_t end = begin;
+      while (end < chosen.size() && !IsSeparator(chosen[end])) ++end;
+      const bool isName = end == chosen.size();
+      bool wanted;
+      if (pass == 0) {
+        wanted = !system.ToExactAnsi(chosen.substr(begin, end - begin), ansi);
+      } else {
+        // A drive ("C:"), server or share has no short name to take.
+        const bool isRoot = onServer ? index < 4 : index == 0 && end > begin && chosen[end - 1] == L':';
+        wanted = end > begin && !isRoot && isName == (pass == 2);
+      }
+      if (wanted && !TakeShortName(chosen, begin, end, system) && pass == 0) return std::string();
+      begin = end + 1;
     }
-    TComponent c{p, p, std::wstring(), std::string()};
-    while (c.End < path.size() && !IsSeparator(path[c.End])) ++c.End;
-    c.Text.assign(path, c.Begin, c.End - c.Begin);
-    if (!system.ToExactAnsi(c.Text, c.Ansi) && !Shorten(path, c, SIZE_MAX, system)) return std::string();
-    bytes += c.Ansi.size();
-    p = c.End;
-    components.push_back(std::move(c));
   }
-  // Too long: every folder takes its short name, for the room that what is
-  // made inside it needs as well, and the name only when that is not
-  // enough. A drive ("C:") or server and share have none to take.
-  const size_t root = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]) ? 2
-                      : !components.empty() && components[0].Text.back() == L':' ? 1
-                                                                                  : 0;
-  const bool tooLong = bytes >= kMaxAnsiPath;
-  for (size_t i = root; tooLong && i < components.size(); ++i) {
-    if (i + 1 == components.size() && bytes < kMaxAnsiPath) break;
-    TComponent& c = components[i];
-    const size_t before = c.Ansi.size();
-    if (Shorten(path, c, before, system)) bytes -= before - c.Ansi.size();
-  }
-
-  std::wstring chosen;
-  size_t done = 0;
-  for (const TComponent& c : components) {
-    chosen.append(path, done, c.Begin - done).append(c.Text);
-    done = c.End;
-  }
-  chosen.append(path, done, std::wstring::npos);
-  // The pieces were exact one by one; the whole is checked as the system
-  // will read it.
-  if (!system.ToExactAnsi(chosen, whole)) return std::string();
-  return whole;
+  // Still too long, but exact.
+  return system.ToExactAnsi(chosen, ansi) ? ansi : std::string();
 }
 
 }  // namespace vell

@@ -21,7 +21,7 @@ std::string ToAnsi(UINT codePage, DWORD flags, const wchar_t* text, size_t lengt
 
 class TSystemAnsiPaths : public TAnsiPathSystem {
  public:
-  explicit TSystemAnsiPaths(const TShortPathStep& shortPath) : ShortPathStep(shortPath) {}
+  explicit TSystemAnsiPaths(TShortPathStep shortPath) : ShortPathStep(shortPath) {}
 
   bool ToExactAnsi(const std::wstring& text, std::string& ansi) const override {
     const UINT codePage = GetACP();
@@ -42,7 +42,7 @@ class TSystemAnsiPaths : public TAnsiPathSystem {
   std::wstring ShortPath(const std::wstring& path) const override { return ShortPathStep(path); }
 
  private:
-  const TShortPathStep& ShortPathStep;
+  TShortPathStep ShortPathStep;
 };
 
 }  // namespace
@@ -61,7 +61,7 @@ std::wstring SystemShortPath(const std::wstring& path) {
   }
 }
 
-std::string AnsiPathOf(const std::wstring& path, const TShortPathStep& shortPath) {
+std::string AnsiPathOf(const std::wstring& path, TShortPathStep shortPath) {
   return ExactAnsiPath(path, TSystemAnsiPaths(shortPath));
 }
 

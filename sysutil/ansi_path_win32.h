@@ -4,7 +4,6 @@
 // program opens as the same file: ExactAnsiPath with the system's ANSI
 // code page and short names.
 
-#include <functional>
 #include <string>
 
 #include "sysutil/ansi_path.h"
@@ -13,12 +12,12 @@ namespace vell {
 
 // The short form of an existing path, GetShortPathNameW's; empty when that
 // fails. A volume without 8.3 names gives back the long form.
-using TShortPathStep = std::function<std::wstring(const std::wstring& path)>;
+using TShortPathStep = std::wstring (*)(const std::wstring& path);
 std::wstring SystemShortPath(const std::wstring& path);
 
 // ExactAnsiPath of `path`: empty when no ANSI name opens it. `shortPath`
 // stands in for the system's short-name step.
-std::string AnsiPathOf(const std::wstring& path, const TShortPathStep& shortPath);
+std::string AnsiPathOf(const std::wstring& path, TShortPathStep shortPath);
 std::string AnsiPathOf(const std::wstring& path);
 
 // ANSI text (a path the loader made from exact pieces) in UTF-16.

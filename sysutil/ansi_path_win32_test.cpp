@@ -108,7 +108,7 @@ TEST_F(AnsiPath, WithoutAShortNameNoLookAlikeIsUsed) {
   MakeMarkedDir(macron, "a with macron");
   const TShortPathStep steps[] = {[](const std::wstring& path) { return path; },
                                   [](const std::wstring&) { return std::wstring(); }};
-  for (const TShortPathStep& step : steps) {
+  for (TShortPathStep step : steps) {
     // Where the code page holds U+0101 (1257, UTF-8) its path is exact.
     const std::string ansi = AnsiPathOf(macron, step);
     if (!ansi.empty()) {

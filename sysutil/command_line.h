@@ -43,7 +43,7 @@ std::string ArgumentTail();
 // `moduleName` (AnsiPathOf it, with `shortPath` as its short-name step);
 // GetModuleFileNameA's when `moduleName` is empty, as the older platform
 // gives it. Raises Exception naming the file when no ANSI name opens it.
-std::string OwnFileName(const std::wstring& moduleName, const TShortPathStep& shortPath);
+std::string OwnFileName(const std::wstring& moduleName, TShortPathStep shortPath);
 #endif
 
 }  // namespace vell

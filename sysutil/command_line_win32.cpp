@@ -26,7 +26,7 @@ std::wstring ModuleFileNameW() {
 
 }  // namespace
 
-std::string OwnFileName(const std::wstring& moduleName, const TShortPathStep& shortPath) {
+std::string OwnFileName(const std::wstring& moduleName, TShortPathStep shortPath) {
   // The older platform has no UTF-16 name: its ANSI name is the name.
   if (moduleName.empty()) {
     char name[MAX_PATH];

@@ -27,7 +27,7 @@ TEST(CommandLine, AnOwnFileNameWithoutAnExactFormIsRefused) {
   if (GetACP() != 1252) GTEST_SKIP() << "the text is written for code page 1252";
   const TShortPathStep steps[] = {[](const std::wstring& path) { return path; },
                                   [](const std::wstring&) { return std::wstring(); }};
-  for (const TShortPathStep& step : steps) {
+  for (TShortPathStep step : steps) {
     try {
       OwnFileName(L"C:\\Downloads\\\x0414\x0E44\\Example Setup.exe", step);
       ADD_FAILURE() << "no exception";

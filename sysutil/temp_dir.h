@@ -45,7 +45,7 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
 // GetEnvironmentVariableA gives when there is none (the older platform);
 // empty when missing, empty or without an exact ANSI name. `name` is
 // ASCII.
-std::string ReadEnvVar(const char* name, const TShortPathStep& shortPath);
+std::string ReadEnvVar(const char* name, TShortPathStep shortPath);
 std::string ReadEnvVar(const char* name);
 // The Windows directory, the same way.
 std::string WindowsDirPath();
@@ -53,7 +53,7 @@ std::string WindowsDirPath();
 // existing directory, else the Windows directory; made full, with a
 // trailing backslash. Empty when not even the Windows directory has an
 // exact ANSI name.
-std::string TempBasePath(bool ntPlatform, const TShortPathStep& shortPath);
+std::string TempBasePath(bool ntPlatform, TShortPathStep shortPath);
 std::string TempBasePath(bool ntPlatform);
 std::string TempBasePath();
 // From GetSystemTime, in UTC.

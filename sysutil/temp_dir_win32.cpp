@@ -36,7 +36,7 @@ std::basic_string<Char> ReadGrowing(size_t firstSize, Call call) {
 // A value the code page cannot give exactly is passed over like a missing
 // one: its look-alike could name another user's folder. The older platform
 // has no UTF-16 environment; its ANSI value is the value.
-std::string ReadEnvVar(const char* name, const TShortPathStep& shortPath) {
+std::string ReadEnvVar(const char* name, TShortPathStep shortPath) {
   const std::wstring wideName(name, name + std::strlen(name));  // the names are ASCII
   const std::wstring value = ReadGrowing<wchar_t>(MAX_PATH, [&](wchar_t* buffer, DWORD size) {
     return GetEnvironmentVariableW(wideName.c_str(), buffer, size);
@@ -53,7 +53,7 @@ std::string WindowsDirPath() {
   return ReadGrowing<char>(MAX_PATH, GetWindowsDirectoryA);
 }
 
-std::string TempBasePath(bool ntPlatform, const TShortPathStep& shortPath) {
+std::string TempBasePath(bool ntPlatform, TShortPathStep shortPath) {
   // USERPROFILE means nothing to the older platform.
   static const char* const kNames[] = {"TMP", "TEMP", "USERPROFILE"};
   const size_t count = ntPlatform ? 3 : 2;

@@ -128,7 +128,7 @@ TEST_F(TempDirTest, AVariableWithoutAnExactFormIsPassedOver) {
   SetEnvironmentVariableA("TEMP", temp.c_str());
   const TShortPathStep steps[] = {[](const std::wstring& path) { return path; },
                                   [](const std::wstring&) { return std::wstring(); }};
-  for (const TShortPathStep& step : steps) {
+  for (TShortPathStep step : steps) {
     EXPECT_EQ(ReadEnvVar("TMP", step), "");
     EXPECT_EQ(TempBasePath(true, step), temp + "\\");
   }

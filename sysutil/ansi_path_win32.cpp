@@ -25,10 +25,9 @@ class TSystemAnsiPaths : public TAnsiPathSystem {
 
   bool ToExactAnsi(const std::wstring& text, std::string& ansi) const override {
     const UINT codePage = GetACP();
-    const wchar_t* wide = text.data();
     // The round trip below catches what the flags would, stand-ins and
     // look-alikes alike; the flags only fail such text sooner.
-    ansi = ToAnsi(codePage, TakesNoBestFitFlag(codePage) ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide,
+    ansi = ToAnsi(codePage, TakesNoBestFitFlag(codePage) ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text.data(),
                   text.size());
     if (ansi.empty()) return text.empty();
     // Exact only when the system reads the bytes back as the same text.

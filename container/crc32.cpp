@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "container/sse_state.h"
+#include "base/sse_state.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>

@@ -128,12 +128,13 @@ void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   if (count < 0) throw ECompressInternalError("lzmadecompsmall: negative count");
   // No call can go on from where a failed one left the decoder: a failed
   // first call, for one, leaves its position in the caller's buffer, past
-  // the end of the dictionary.
+  // the end of the dictionary, and failed properties leave the input in
+  // the middle of the stream, where the next five bytes are no properties.
   if (Failed) RaiseDataError(5);
-  if (!PropertiesRead) ReadProperties();
-  if (count == 0) return;
-  if (EndReached) RaiseDataError(6);
   try {
+    if (!PropertiesRead) ReadProperties();
+    if (count == 0) return;
+    if (EndReached) RaiseDataError(6);
     DecodeInto(static_cast<uint8_t*>(buffer), size_t(count));
   } catch (...) {
     // After an end marker there is simply nothing more.

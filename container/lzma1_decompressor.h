@@ -27,8 +27,8 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   // result that is not expected, EOutOfMemory when memory is refused.
   void Decompress(void* buffer, int32_t count) override;
   // Keeps the work area for reuse; drops buffered input. After a call
-  // that failed while decoding, every later call raises error 5 until
-  // Restart.
+  // that failed while reading the properties or decoding, every later
+  // call raises error 5 until Restart.
   void Restart() override;
 
   // The current stream's work area by the size formula (0 before any
@@ -49,8 +49,8 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   bool PropertiesRead = false;
   // The end marker was decoded: the stream has no more output.
   bool EndReached = false;
-  // A call failed while decoding: every later one raises error 5 until
-  // Restart.
+  // A call failed while reading the properties or decoding: every later
+  // one raises error 5 until Restart.
   bool Failed = false;
   // LzmaDec's CLzmaDec, kept opaque so that its C headers stay out of
   // every includer; the size is checked where it is used.

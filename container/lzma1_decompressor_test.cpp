@@ -281,6 +281,39 @@ TEST(LZMA1SmallDecompressor, ReadingOnAfterAFailedFirstCall) {
   EXPECT_TRUE(out == content);
 }
 
+// Properties that fail leave the input behind them, inside the stream:
+// a later call must not take the next five bytes for properties, nor read
+// anything, until a Restart begins a new stream.
+TEST(LZMA1SmallDecompressor, FailedPropertiesLockItUntilRestart) {
+  const std::string content = Text(3000);
+  const std::string stream = testdata::Lzma1Stream(content);
+  const struct {
+    std::string Source;
+    int Error;
+  } cases[] = {
+      {WithProperties(stream, 225, 2097152), 3},
+      {WithProperties(stream, 0x5D, 67108865), 7},
+      {stream.substr(0, 4), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Error);
+    TSource source{c.Source};
+    TLZMA1SmallDecompressor decompressor(source.Callback());
+    std::string out(content.size(), '?');
+    EXPECT_EQ(Outcome([&] { decompressor.Decompress(&out[0], int32_t(out.size())); }), CorruptMessage(c.Error));
+    const size_t requests = source.Requests.size();
+    for (int32_t count : {int32_t(out.size()), 1, 0})
+      EXPECT_EQ(Outcome([&] { decompressor.Decompress(&out[0], count); }), CorruptMessage(5)) << count;
+    EXPECT_EQ(source.Requests.size(), requests) << "read on after the failure";
+
+    decompressor.Restart();
+    source.Data = stream;
+    source.Pos = 0;
+    decompressor.Decompress(&out[0], int32_t(out.size()));
+    EXPECT_TRUE(out == content);
+  }
+}
+
 TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   const std::string contentA = Text(50000, 3);
   const std::string contentB = Text(40000, 4);

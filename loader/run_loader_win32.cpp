@@ -134,6 +134,8 @@ void ExtractAndRunEngine() {
 void RunMainSequence() {
   TouchImagePages(Instance);
   ParseLoaderOptions();
+  // Raises, naming the setup, when no ANSI name opens exactly this file:
+  // a look-alike name could open someone else's.
   SourceFileName = ArgumentAt(0);
   ExtractAndRunEngine();
   // Only on the normal path: a failure after the engine ended skips it.

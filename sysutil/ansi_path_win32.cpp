@@ -5,31 +5,78 @@
 namespace vell {
 namespace {
 
-// Empty unless every character has bytes of its own in the ANSI code page
-// and they fit in fewer than MAX_PATH bytes. A best-fit stand-in ('a' for
-// U+0101) would name another file or none. A UTF-8 ANSI code page refuses
-// the flag and so fails here, but its ANSI functions give the exact bytes
-// anyway.
-std::string ExactAnsi(const wchar_t* path, size_t length) {
-  char buffer[MAX_PATH];
-  BOOL usedDefault = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, int(length), buffer, MAX_PATH - 1, nullptr,
-                                    &usedDefault);
-  if (n <= 0 || usedDefault) return std::string();
-  return std::string(buffer, size_t(n));
+// For a UTF-8 (or GB 18030) ANSI code page Windows takes no flag but
+// WC_ERR_INVALID_CHARS and no used-default pointer: WC_NO_BEST_FIT_CHARS
+// makes the call fail there (Wine is laxer).
+bool TakesNoBestFitFlag(UINT codePage) { return codePage == CP_UTF8 || codePage == 54936; }
+
+std::string ToAnsi(UINT codePage, DWORD flags, const wchar_t* text, size_t length) {
+  if (length == 0) return std::string();
+  const int size = WideCharToMultiByte(codePage, flags, text, int(length), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string ansi(size_t(size), '\0');
+  WideCharToMultiByte(codePage, flags, text, int(length), &ansi[0], size, nullptr, nullptr);
+  return ansi;
 }
+
+class TSystemAnsiPaths : public TAnsiPathSystem {
+ public:
+  explicit TSystemAnsiPaths(TShortPathStep shortPath) : ShortPathStep(shortPath) {}
+
+  bool ToExactAnsi(const std::wstring& text, std::string& ansi) const override {
+    const UINT codePage = GetACP();
+    // The round trip below catches what the flags would, stand-ins and
+    // look-alikes alike; the flags only fail such text sooner.
+    ansi = ToAnsi(codePage, TakesNoBestFitFlag(codePage) ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text.data(),
+                  text.size());
+    if (ansi.empty()) return text.empty();
+    // Exact only when the system reads the bytes back as the same text.
+    const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, ansi.data(), int(ansi.size()), nullptr, 0);
+    if (n != int(text.size())) return false;
+    std::wstring back(size_t(n), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, ansi.data(), int(ansi.size()), &back[0], n);
+    return back == text;
+  }
+
+  std::wstring ShortPath(const std::wstring& path) const override { return ShortPathStep(path); }
+
+ private:
+  TShortPathStep ShortPathStep;
+};
 
 }  // namespace
 
-std::string AnsiPathOf(const std::wstring& path) {
-  if (path.empty()) return std::string();
-  std::string ansi = ExactAnsi(path.data(), path.size());
-  if (!ansi.empty()) return ansi;
-  // A short form of MAX_PATH characters or more would not do either.
-  wchar_t shortPath[MAX_PATH];
-  const DWORD n = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::string();
-  return ExactAnsi(shortPath, n);
+std::wstring SystemShortPath(const std::wstring& path) {
+  std::wstring shortPath(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetShortPathNameW(path.c_str(), &shortPath[0], DWORD(shortPath.size()));
+    if (n == 0) return std::wstring();
+    if (n < shortPath.size()) {
+      shortPath.resize(n);
+      return shortPath;
+    }
+    // Too small: n is the size needed, the terminating zero included.
+    shortPath.assign(n, L'\0');
+  }
+}
+
+std::string AnsiPathOf(const std::wstring& path, TShortPathStep shortPath) {
+  return ExactAnsiPath(path, TSystemAnsiPaths(shortPath));
+}
+
+std::string AnsiPathOf(const std::wstring& path) { return AnsiPathOf(path, SystemShortPath); }
+
+std::wstring WideFromAnsi(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], int(wide.size()))));
+  return wide;
+}
+
+std::string AnsiDisplayText(const std::wstring& text) {
+  const UINT codePage = GetACP();
+  // Either way a default character stands where the code page has none.
+  return ToAnsi(codePage, TakesNoBestFitFlag(codePage) ? 0 : WC_NO_BEST_FIT_CHARS, text.data(), text.size());
 }
 
 }  // namespace vell

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#ifdef _WIN32
+#include "sysutil/ansi_path_win32.h"
+#endif
+
 namespace vell {
 
 // Scans the argument at `p` up to the terminating zero or the first blank
@@ -31,10 +35,15 @@ std::string ArgumentTail(const char* commandLine);
 #ifdef _WIN32
 size_t ArgumentCount();
 // Argument 0 is the module's full file name, not the command line's text:
-// AnsiPathOf its UTF-16 name, else what GetModuleFileNameA gives; empty
-// when that fails.
+// OwnFileName of its UTF-16 name.
 std::string ArgumentAt(int n);
 std::string ArgumentTail();
+
+// The name by which the ANSI functions open exactly the module's file
+// `moduleName` (AnsiPathOf it, with `shortPath` as its short-name step);
+// GetModuleFileNameA's when `moduleName` is empty, as the older platform
+// gives it. Raises Exception naming the file when no ANSI name opens it.
+std::string OwnFileName(const std::wstring& moduleName, TShortPathStep shortPath);
 #endif
 
 }  // namespace vell

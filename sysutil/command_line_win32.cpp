@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/exceptions.h"
 #include "sysutil/ansi_path_win32.h"
 #include "sysutil/command_line.h"
 
@@ -25,18 +26,28 @@ std::wstring ModuleFileNameW() {
 
 }  // namespace
 
+std::string OwnFileName(const std::wstring& moduleName, TShortPathStep shortPath) {
+  // The older platform has no UTF-16 name: its ANSI name is the name.
+  if (moduleName.empty()) {
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, name, sizeof name);
+    return std::string(name, length);
+  }
+  std::string path = AnsiPathOf(moduleName, shortPath);
+  // The ANSI function would give a look-alike, which may name another
+  // file: better no setup than someone else's.
+  if (path.empty())
+    throw Exception("Setup cannot open its own file \"" + AnsiDisplayText(moduleName) +
+                    "\", because its path holds characters that the system's code page lacks. Copy the file to a "
+                    "folder with a plain name, such as C:\\Setup, and start it from there");
+  return path;
+}
+
 size_t ArgumentCount() { return ArgumentCount(GetCommandLineA()); }
 
 std::string ArgumentAt(int n) {
   if (n != 0) return ArgumentAt(GetCommandLineA(), n);
-  // The ANSI name has "?" for every character the code page lacks and is
-  // cut at MAX_PATH bytes, and then the loader cannot open its own file:
-  // the UTF-16 name made openable comes first.
-  const std::string path = AnsiPathOf(ModuleFileNameW());
-  if (!path.empty()) return path;
-  char name[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, name, sizeof name);
-  return std::string(name, length);
+  return OwnFileName(ModuleFileNameW(), SystemShortPath);
 }
 
 std::string ArgumentTail() { return ArgumentTail(GetCommandLineA()); }

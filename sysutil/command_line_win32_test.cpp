@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/exceptions.h"
 #include "sysutil/command_line.h"
 
 namespace vell {
@@ -15,6 +16,28 @@ TEST(CommandLine, ProcessArgumentsComeFromTheSystem) {
   EXPECT_EQ(ArgumentCount(), ArgumentCount(GetCommandLineA()));
   EXPECT_EQ(ArgumentTail(), ArgumentTail(GetCommandLineA()));
   EXPECT_EQ(ArgumentAt(1), ArgumentAt(GetCommandLineA(), 1));
+  // Without a UTF-16 name, as on the older platform, the ANSI one serves.
+  EXPECT_EQ(OwnFileName(L"", SystemShortPath), std::string(name, length));
+}
+
+// A name with no exact ANSI form, on a volume without 8.3 names or with a
+// failing short-name step, ends the loader with a text that names the
+// file, its missing characters as '?' (code page 1252: Д and ไ).
+TEST(CommandLine, AnOwnFileNameWithoutAnExactFormIsRefused) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the text is written for code page 1252";
+  const TShortPathStep steps[] = {[](const std::wstring& path) { return path; },
+                                  [](const std::wstring&) { return std::wstring(); }};
+  for (TShortPathStep step : steps) {
+    try {
+      OwnFileName(L"C:\\Downloads\\\x0414\x0E44\\Example Setup.exe", step);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.message(),
+                "Setup cannot open its own file \"C:\\Downloads\\??\\Example Setup.exe\", because its path holds "
+                "characters that the system's code page lacks. Copy the file to a folder with a plain name, such as "
+                "C:\\Setup, and start it from there");
+    }
+  }
 }
 
 }  // namespace

@@ -4,18 +4,17 @@
 // load of shell32.dll, and private copies of its image pages.
 
 #include <cstdint>
-#include <functional>
+
+#ifdef _WIN32
+#include "base/system_function_win32.h"
+#endif
 
 namespace vell {
 
 #ifdef _WIN32
-// The address of an optional kernel32 function, or null when the system
-// lacks it.
-using TProcLookup = std::function<void*(const char* name)>;
-
 // SetDllDirectoryW(L""), SetSearchPathMode(0x8001) and
-// SetProcessDEPPolicy(1), each only when `lookup` finds it; results are
-// not looked at.
+// SetProcessDEPPolicy(1), each only when `lookup` finds it in kernel32;
+// results are not looked at.
 void HardenProcess(const TProcLookup& lookup);
 void HardenProcess();
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/system_error.h"
+#include "base/system_function_win32.h"
 #include "sysutil/hardening.h"
 
 namespace vell {
@@ -21,13 +22,7 @@ void HardenProcess(const TProcLookup& lookup) {
     set(kDepEnable);
 }
 
-void HardenProcess() {
-  const HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-  HardenProcess([kernel32](const char* name) -> void* {
-    if (kernel32 == nullptr) return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(kernel32, name));
-  });
-}
+void HardenProcess() { HardenProcess(Kernel32Function); }
 
 namespace {
 

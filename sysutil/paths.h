@@ -62,8 +62,9 @@ std::string AppendFullStop(const std::string& text, const TCodePage& codePage = 
 #ifdef _WIN32
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 
-// The full path from GetFullPathNameA, or `path` unchanged when that fails
-// or needs 4096 bytes or more.
+// The full path, with the current directory in its exact ANSI form
+// (AnsiPathOf; GetFullPathNameA on the older platform), or `path`
+// unchanged when that fails or needs 4096 characters or more.
 std::string ToFullPath(const std::string& path);
 // GetFileAttributesA of the path without trailing separators, so that a
 // directory answers the same with and without one.

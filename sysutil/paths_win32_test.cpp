@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "sysutil/ansi_path_win32.h"
 #include "sysutil/paths.h"
 #include "sysutil/paths_test_cases.h"
 #include "tests/support/temp_dir_win32.h"
@@ -73,6 +74,20 @@ TEST(PathQueries, FullPathUpToItsBufferSize) {
   // as given.
   const std::string tooLong(4096 - dir.path().size(), 'a');
   EXPECT_EQ(ToFullPath(tooLong), tooLong);
+}
+
+// A current directory whose name the code page lacks (Д and ไ: none has
+// both) is given by its short name, not in look-alikes or '?'.
+TEST(PathQueries, FullPathInACurrentDirectoryTheCodePageLacks) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "UTF-8 holds every name";
+  TScopedTempDir dir;
+  const std::wstring foreign = dir / std::wstring(L"\x0414\x0E44");
+  ASSERT_TRUE(CreateDirectoryW(foreign.c_str(), nullptr));
+  TCurrentDirectory current(dir.path());
+  ASSERT_TRUE(SetCurrentDirectoryW(foreign.c_str()));
+  const std::string shortForm = AnsiPathOf(foreign);
+  ASSERT_NE(shortForm, "");
+  EXPECT_EQ(ToFullPath("sub\\x.tmp"), shortForm + "\\sub\\x.tmp");
 }
 
 }  // namespace

@@ -9,19 +9,17 @@
 #include <cstdint>
 
 #include "base/local_memory_win32.h"
-#include "sysutil/hardening.h"
+#include "base/system_function_win32.h"
 
 namespace vell {
 
-// advapi32's export of that name, or null when the system lacks it.
-void* Advapi32Function(const char* name);
-
 // The descriptor "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;<user>)"
-// for the user of the process token, made by the system's SDDL functions.
-// `advapi32` finds GetTokenInformation, ConvertSidToStringSidA and
-// ConvertStringSecurityDescriptorToSecurityDescriptorA, which systems
-// before Windows 2000 lack. Null when a step fails, with `error` set to
-// that step's code (ERROR_PROC_NOT_FOUND for a missing function).
+// for the user of the process token, built with functions that NT 3.51
+// and 4.0 have already; `advapi32` finds them. Without
+// SetSecurityDescriptorControl (before Windows 2000) the DACL is not marked
+// protected: those systems merge no parent's entries into it anyway. Null
+// when a step fails, with `error` set to that step's code
+// (ERROR_PROC_NOT_FOUND for a missing function).
 TLocalMemory<void> BuildPrivateDirectorySecurity(const TProcLookup& advapi32, uint32_t& error);
 
 }  // namespace vell

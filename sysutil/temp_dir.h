@@ -8,6 +8,9 @@
 #include <string>
 
 #include "base/temp_directory.h"
+#ifdef _WIN32
+#include "sysutil/ansi_path_win32.h"
+#endif
 
 namespace vell {
 
@@ -38,14 +41,19 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
 
 #ifdef _WIN32
 // The value of an environment variable that names a path: AnsiPathOf its
-// UTF-16 value, else what GetEnvironmentVariableA gives; empty when
-// missing or empty. `name` is ASCII.
+// UTF-16 value, with `shortPath` as the short-name step, or what
+// GetEnvironmentVariableA gives when there is none (the older platform);
+// empty when missing, empty or without an exact ANSI name. `name` is
+// ASCII.
+std::string ReadEnvVar(const char* name, TShortPathStep shortPath);
 std::string ReadEnvVar(const char* name);
 // The Windows directory, the same way.
 std::string WindowsDirPath();
 // The first of TMP, TEMP and (on NT only) USERPROFILE that names an
 // existing directory, else the Windows directory; made full, with a
-// trailing backslash.
+// trailing backslash. Empty when not even the Windows directory has an
+// exact ANSI name.
+std::string TempBasePath(bool ntPlatform, TShortPathStep shortPath);
 std::string TempBasePath(bool ntPlatform);
 std::string TempBasePath();
 // From GetSystemTime, in UTC.

@@ -33,33 +33,40 @@ std::basic_string<Char> ReadGrowing(size_t firstSize, Call call) {
 
 }  // namespace
 
-// The ANSI functions give "?" for a character the code page lacks, which
-// names no directory: the UTF-16 value made openable comes first.
-std::string ReadEnvVar(const char* name) {
+// A value the code page cannot give exactly is passed over like a missing
+// one: its look-alike could name another user's folder. The older platform
+// has no UTF-16 environment; its ANSI value is the value.
+std::string ReadEnvVar(const char* name, TShortPathStep shortPath) {
   const std::wstring wideName(name, name + std::strlen(name));  // the names are ASCII
-  const std::string path = AnsiPathOf(ReadGrowing<wchar_t>(MAX_PATH, [&](wchar_t* buffer, DWORD size) {
+  const std::wstring value = ReadGrowing<wchar_t>(MAX_PATH, [&](wchar_t* buffer, DWORD size) {
     return GetEnvironmentVariableW(wideName.c_str(), buffer, size);
-  }));
-  if (!path.empty()) return path;
+  });
+  if (!value.empty()) return AnsiPathOf(value, shortPath);
   return ReadGrowing<char>(255, [&](char* buffer, DWORD size) { return GetEnvironmentVariableA(name, buffer, size); });
 }
 
+std::string ReadEnvVar(const char* name) { return ReadEnvVar(name, SystemShortPath); }
+
 std::string WindowsDirPath() {
-  const std::string path = AnsiPathOf(ReadGrowing<wchar_t>(MAX_PATH, GetWindowsDirectoryW));
-  if (!path.empty()) return path;
+  const std::wstring path = ReadGrowing<wchar_t>(MAX_PATH, GetWindowsDirectoryW);
+  if (!path.empty()) return AnsiPathOf(path);
   return ReadGrowing<char>(MAX_PATH, GetWindowsDirectoryA);
 }
 
-std::string TempBasePath(bool ntPlatform) {
+std::string TempBasePath(bool ntPlatform, TShortPathStep shortPath) {
   // USERPROFILE means nothing to the older platform.
   static const char* const kNames[] = {"TMP", "TEMP", "USERPROFILE"};
   const size_t count = ntPlatform ? 3 : 2;
   for (size_t i = 0; i < count; ++i) {
-    const std::string dir = ReadEnvVar(kNames[i]);
+    const std::string dir = ReadEnvVar(kNames[i], shortPath);
     if (!dir.empty() && IsExistingDirectory(dir)) return WithTrailingSeparator(ToFullPath(dir));
   }
-  return WithTrailingSeparator(ToFullPath(WindowsDirPath()));
+  // Empty only when not even the Windows directory has an ANSI name.
+  const std::string windows = WindowsDirPath();
+  return windows.empty() ? windows : WithTrailingSeparator(ToFullPath(windows));
 }
+
+std::string TempBasePath(bool ntPlatform) { return TempBasePath(ntPlatform, SystemShortPath); }
 
 std::string TempBasePath() { return TempBasePath(IsNtPlatform()); }
 
@@ -82,7 +89,10 @@ TTempDirectory MakeTempDirectory(const std::function<bool(const std::string&)>& 
       ntPlatform ? BuildPrivateDirectorySecurity(advapi32, securityError) : TLocalMemory<void>();
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
   for (;;) {
-    std::string name = FindFreeName(TempBasePath(), ".tmp", exists);
+    const std::string base = TempBasePath();
+    // Never a folder relative to wherever the current directory is.
+    if (base.empty()) RaiseWin32Failure(FormatLoaderMessage(MsgDirCreateFailed, base), ERROR_NO_UNICODE_TRANSLATION);
+    std::string name = FindFreeName(base, ".tmp", exists);
     // Without the descriptor the directory would take its parent's
     // permissions, which in a shared temporary directory let other users
     // add files beside the engine: no setup is better than that.

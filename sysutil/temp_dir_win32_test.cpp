@@ -114,6 +114,26 @@ TEST_F(TempDirTest, VariablesNamingFoldersTheCodePageLacks) {
   EXPECT_EQ(TempBasePath(true), temp + "\\");
 }
 
+// Without a short name (a volume without 8.3 names, or a failing step) a
+// TMP of U+0101 is passed over like a missing one, never taken for its
+// look-alike "a" beside it.
+TEST_F(TempDirTest, AVariableWithoutAnExactFormIsPassedOver) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "UTF-8 holds U+0101";
+  const std::wstring macron = Dir / std::wstring(L"\x0101");
+  ASSERT_TRUE(CreateDirectoryW(macron.c_str(), nullptr));
+  const std::string a = Dir / "a", temp = Dir / "temp";
+  CreateDirectoryA(a.c_str(), nullptr);
+  CreateDirectoryA(temp.c_str(), nullptr);
+  SetEnvironmentVariableW(L"TMP", macron.c_str());
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  const TShortPathStep steps[] = {[](const std::wstring& path) { return path; },
+                                  [](const std::wstring&) { return std::wstring(); }};
+  for (TShortPathStep step : steps) {
+    EXPECT_EQ(ReadEnvVar("TMP", step), "");
+    EXPECT_EQ(TempBasePath(true, step), temp + "\\");
+  }
+}
+
 TEST_F(TempDirTest, MakesAFreshDirectory) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
   SeedRandomFromClock();
@@ -179,6 +199,12 @@ TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
   const TTempDirectory nt = MakeTempDirectory(IsExistingPath, true, Advapi32Function);
   const auto ntAccess = ReadDirectoryAccess(nt.path(), user);
   EXPECT_EQ(ntAccess.Others, "none") << ntAccess.Dacl;
+  // NT 4.0 cannot mark a DACL protected, and makes the directory as private.
+  const TTempDirectory nt4 = MakeTempDirectory(IsExistingPath, true, [](const char* name) {
+    return std::strcmp(name, "SetSecurityDescriptorControl") == 0 ? nullptr : Advapi32Function(name);
+  });
+  const auto nt4Access = ReadDirectoryAccess(nt4.path(), user);
+  EXPECT_EQ(nt4Access.Others, "none") << nt4Access.Dacl;
 
   // The older platform has neither the functions nor any security.
   int lookups = 0;
@@ -192,8 +218,8 @@ TEST_F(TempDirTest, OnNtOnlySystemAdministratorsAndTheUserGetIn) {
 
 TEST_F(TempDirTest, WithoutItsSecurityNoDirectoryIsMade) {
   SetEnvironmentVariableA("TMP", Dir.path().c_str());
-  for (const char* missing : {"GetTokenInformation", "ConvertSidToStringSidA",
-                              "ConvertStringSecurityDescriptorToSecurityDescriptorA"}) {
+  for (const char* missing : {"GetTokenInformation", "InitializeSecurityDescriptor", "InitializeAcl",
+                              "AddAccessAllowedAce", "GetAce", "SetSecurityDescriptorDacl"}) {
     std::string name;
     try {
       MakeTempDirectory(

@@ -1,12 +1,14 @@
 // Setups started the way Explorer starts them (the wide API) from folders
 // and under names whose characters the ANSI code page may lack, and with
 // TMP and TEMP in such a folder: one run of this program per code page
-// (1252, 1251 and 932; tests/CMakeLists.txt). The stand-in engine opens the
-// setup by the name it was given and looks for the setup data there.
+// (1252, 1251, 932 and UTF-8; tests/CMakeLists.txt). The stand-in engine
+// opens the setup by the name it was given and looks for the setup data
+// there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/setup_harness_win32.h"
 
@@ -21,53 +23,79 @@ struct TPathCase {
   std::wstring SetupName;
   // TMP and TEMP below the test's directory; empty: the harness's own.
   std::wstring TempFolder;
-  // The folder in which the loader makes its temporary directory, after
-  // the test's directory and "\"; null: the short form of TempFolder.
-  const char* TempUsed;
-  // The setup's name as the engine must receive it, after the test's
-  // directory and "\", in the code page's bytes; null: the short form of
-  // the whole name.
-  const char* Received;
+  // The components, as paths below the test's directory, that the loader
+  // gives by their short names; every other one keeps its own name.
+  std::vector<std::wstring> ShortNamed;
+  // 260 bytes or more: every folder, the test's directory's too, takes its
+  // short name, and the setup keeps its own.
+  bool TooLong = false;
 };
 
 const std::wstring kCyrillic = L"\x0414\x043C\x0438\x0442\x0440\x0438\x0439";  // Дмитрий
 const std::wstring kGreek = L"\x0395\x03BB\x03BB\x03B7\x03BD\x03B9\x03BA\x03AC";    // Ελληνικά
+const std::wstring kJapaneseName = L"\x30BB\x30C3\x30C8\x30A2\x30C3\x30D7.exe";  // セットアップ.exe
 // 表 is 0x95 0x5C in code page 932: its second byte is a backslash's.
 const std::wstring kHyo40(40, L'\x8868');
-const std::string kHyo40Ansi = [] {
-  std::string s;
-  for (int i = 0; i < 40; ++i) s += "\x95\x5C";
-  return s;
-}();
+const std::wstring kHyo3x40 = kHyo40 + L"\\" + kHyo40 + L"\\" + kHyo40;
 
 const TPathCase kCases[] = {
-    {"an ASCII path", 0, L"setup folder", L"setup.exe", L"", "", "setup folder\\setup.exe"},
-    {"a Cyrillic folder on code page 1252", 1252, kCyrillic, L"setup.exe", L"", "", nullptr},
-    {"a Cyrillic folder on code page 1251", 1251, kCyrillic, L"setup.exe", L"", "",
-     "\xC4\xEC\xE8\xF2\xF0\xE8\xE9\\setup.exe"},
-    {"a Japanese setup name on code page 1251", 1251, L"japanese",
-     L"\x30BB\x30C3\x30C8\x30A2\x30C3\x30D7.exe", L"", "", nullptr},  // セットアップ.exe
-    {"TMP and TEMP in a Greek folder on code page 1252", 1252, L"greek tmp", L"setup.exe", kGreek, nullptr,
-     "greek tmp\\setup.exe"},
-    {"the folder 表 on code page 932", 932, L"\x8868", L"\x8868\x793A.exe", L"", "",
-     "\x95\x5C\\\x95\x5C\x8E\xA6.exe"},  // 表\表示.exe
-    {"TMP and TEMP in the folder 表表 on code page 932", 932, L"tmp 932", L"setup.exe", L"\x8868\x8868",
-     "\x95\x5C\x95\x5C", "tmp 932\\setup.exe"},
+    {"an ASCII path", 0, L"setup folder", L"setup.exe", L"", {}},
+    {"a Cyrillic folder on code page 1252", 1252, kCyrillic, L"Example Setup.exe", L"", {kCyrillic}},
+    {"a Cyrillic folder on code page 1251", 1251, kCyrillic, L"Example Setup.exe", L"", {}},
+    {"a Japanese setup name on code page 1251", 1251, L"japanese", kJapaneseName, L"",
+     {L"japanese\\" + kJapaneseName}},
+    {"TMP and TEMP in a Greek folder on code page 1252", 1252, L"greek tmp", L"setup.exe", kGreek, {kGreek}},
+    {"the folder 表 on code page 932", 932, L"\x8868", L"\x8868\x793A.exe", L"", {}},  // 表\表示.exe
+    {"TMP and TEMP in the folder 表表 on code page 932", 932, L"tmp 932", L"setup.exe", L"\x8868\x8868", {}},
     // Under 260 characters, which Wine can start, but over 260 bytes.
-    {"a name of more than 260 bytes on code page 932", 932, kHyo40 + L"\\" + kHyo40 + L"\\" + kHyo40,
-     L"setup.exe", L"", "", nullptr},
+    {"a name of more than 260 bytes on code page 932", 932, kHyo3x40, L"setup.exe", L"", {}, true},
+    {"a Cyrillic folder on the UTF-8 code page", CP_UTF8, kCyrillic, L"Example Setup.exe", L"", {}},
+    {"a Japanese setup name on the UTF-8 code page", CP_UTF8, L"japanese", kJapaneseName, L"", {}},
+    {"TMP and TEMP in a Greek folder on the UTF-8 code page", CP_UTF8, L"greek tmp", L"setup.exe", kGreek, {}},
+    {"a name of more than 260 bytes on the UTF-8 code page", CP_UTF8, kHyo3x40, L"setup.exe", L"", {}, true},
 };
 
+std::string Ansi(const std::wstring& wide) {
+  std::string bytes(wide.size() * 4, '\0');
+  bytes.resize(size_t(
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(), int(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
 // The short form of an existing path, which Wine makes of ASCII.
-std::string ShortAsciiForm(const std::wstring& path) {
+std::wstring ShortForm(const std::wstring& path) {
   wchar_t buffer[MAX_PATH];
   const DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  std::string ascii;
-  for (DWORD i = 0; i < n && n < MAX_PATH; ++i) {
-    if (buffer[i] >= 0x80) return "(short form not ASCII)";
-    ascii += char(buffer[i]);
+  if (n == 0 || n >= MAX_PATH) return L"(no short form)";
+  return std::wstring(buffer, n);
+}
+
+std::wstring ShortName(const std::wstring& path) {
+  const std::wstring shortPath = ShortForm(path);
+  return shortPath.substr(shortPath.rfind(L'\\') + 1);
+}
+
+// `relative` below `dir` with the short names of `shortNamed` put in;
+// the components in UTF-16.
+std::vector<std::wstring> ExpectedComponents(const std::wstring& dir, const std::wstring& relative,
+                                             const std::vector<std::wstring>& shortNamed) {
+  std::vector<std::wstring> components;
+  for (size_t begin = 0; begin <= relative.size();) {
+    size_t end = relative.find(L'\\', begin);
+    if (end == std::wstring::npos) end = relative.size();
+    const std::wstring prefix = relative.substr(0, end);
+    bool isShort = false;
+    for (const std::wstring& s : shortNamed) isShort = isShort || s == prefix;
+    components.push_back(isShort ? ShortName(dir + L"\\" + prefix) : relative.substr(begin, end - begin));
+    begin = end + 1;
   }
-  return ascii;
+  return components;
+}
+
+std::string Joined(const std::vector<std::wstring>& components) {
+  std::wstring path;
+  for (const std::wstring& c : components) path += (path.empty() ? L"" : L"\\") + c;
+  return Ansi(path);
 }
 
 // Each folder of `relative` below `dir`, outermost first.
@@ -97,38 +125,46 @@ TEST_F(SetupPaths, TheEngineOpensTheSetupByTheNameItReceives) {
   TSetupSpec wanted;
   wanted.StartupOptions = 1;  // no prompt
   const std::string bytes = BuildTestSetup(wanted).Bytes;
+  const std::wstring dir = WidePath(Dir.path());
   int ran = 0;
   for (const TPathCase& c : kCases) {
     if (c.CodePage != 0 && c.CodePage != GetACP()) continue;
     SCOPED_TRACE(c.Name);
     ++ran;
     TRunOptions options;
-    const std::wstring folder = c.Folder.empty() ? WidePath(Dir.path()) : Dir / c.Folder;
-    if (!c.Folder.empty()) MakeFolders(WidePath(Dir.path()), c.Folder);
-    options.WideSetupPath = folder + L"\\" + c.SetupName;
+    const std::wstring relative = c.Folder.empty() ? c.SetupName : c.Folder + L"\\" + c.SetupName;
+    if (!c.Folder.empty()) MakeFolders(dir, c.Folder);
+    options.WideSetupPath = dir + L"\\" + relative;
     std::string tempBase = TempBase;
     if (!c.TempFolder.empty()) {
-      options.WideTempBase = Dir / c.TempFolder;
+      options.WideTempBase = dir + L"\\" + c.TempFolder;
       ASSERT_TRUE(CreateDirectoryW(options.WideTempBase.c_str(), nullptr));
-      tempBase = c.TempUsed ? Dir / c.TempUsed : ShortAsciiForm(options.WideTempBase);
+      tempBase = Dir.path() + "\\" + Joined(ExpectedComponents(dir, c.TempFolder, c.ShortNamed));
     }
     TSetupRun run = Run(bytes, "/exit=7", options);
+    const std::vector<std::wstring> components = ExpectedComponents(dir, relative, c.ShortNamed);
 
     EXPECT_TRUE(run.Boxes.empty()) << run.Boxes[0].Text;
     EXPECT_EQ(run.ExitCode, 7u);
     EXPECT_EQ(run.Report["done"], "yes");
     const std::string received = run.Report["handshake.source"];
-    EXPECT_EQ(received, c.Received ? Dir.path() + "\\" + c.Received : ShortAsciiForm(options.WideSetupPath));
+    if (c.TooLong)
+      EXPECT_EQ(received, Ansi(ShortForm(dir + L"\\" + c.Folder)) + "\\" + Ansi(c.SetupName));
+    else
+      EXPECT_EQ(received, Dir.path() + "\\" + Joined(components));
     EXPECT_LT(received.size(), size_t(MAX_PATH));
     EXPECT_EQ(run.Report["source.open"], "ok");
     EXPECT_EQ(run.Report["source.signature"], "yes");
     // The engine's command line begins with its file's name as the loader
-    // gave it. (Its own module name is the long one, whose "?" the ANSI
-    // functions cannot open.)
-    const std::string engineDir = "\"" + tempBase + "\\kq-";
-    EXPECT_EQ(run.Report["cmdline"].compare(0, engineDir.size(), engineDir), 0) << run.Report["cmdline"];
+    // gave it: the setup's name with ".tmp" for its extension. (Its own
+    // module name is the long one, whose "?" the ANSI functions cannot
+    // open.)
+    const std::wstring& name = components.back();
+    const std::string engine = "\"" + tempBase + "\\kq-XXXXX.tmp\\" + Ansi(name.substr(0, name.rfind(L'.'))) + ".tmp\"";
+    std::string cmdline = run.Report["cmdline"];
+    if (cmdline.size() > tempBase.size() + 10) cmdline.replace(tempBase.size() + 5, 5, "XXXXX");
+    EXPECT_EQ(cmdline.substr(0, engine.size()), engine) << run.Report["cmdline"];
     EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
-    const std::string& cmdline = run.Report["cmdline"];
     std::printf("[ received ] %s: %s (engine %s)\n", c.Name, Escaped(received).c_str(),
                 Escaped(cmdline.substr(0, cmdline.find('"', 1) + 1)).c_str());
   }

@@ -1,4 +1,4 @@
-#include "container/sse_state.h"
+#include "base/sse_state.h"
 
 namespace vell {
 

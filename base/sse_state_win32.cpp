@@ -1,6 +1,7 @@
 #include <windows.h>
 
-#include "container/sse_state.h"
+#include "base/sse_state.h"
+#include "base/system_function_win32.h"
 
 namespace vell {
 
@@ -13,8 +14,7 @@ bool SystemSavesSseState(void* isProcessorFeaturePresent) {
 
 bool SystemSavesSseState() {
   // Looked up by name, as the oldest systems lack it.
-  return SystemSavesSseState(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsProcessorFeaturePresent")));
+  return SystemSavesSseState(Kernel32Function("IsProcessorFeaturePresent"));
 }
 
 }  // namespace vell

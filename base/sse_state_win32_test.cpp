@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "container/sse_state.h"
+#include "base/sse_state.h"
 
 namespace vell {
 namespace {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -92,8 +93,20 @@ bool QueryPath(const std::string& path, TFileStatus& status);
 // symbolic links lead to, which need not exist; on Windows `path` itself
 // (a link there is replaced, not followed).
 std::string FollowLinks(const std::string& path);
-// Renames `from` over `to`, replacing it whole.
+// Renames `from` over `to`, replacing it whole. On Windows, while another
+// process holds either file (a virus scanner that opened the new file),
+// it tries again for a few seconds before it gives up.
 void RenameOver(const std::string& from, const std::string& to);
+
+enum TAttemptResult { arDone, arHeld, arFailed };
+// The longest a file held by another process is waited for, in all.
+constexpr unsigned kHeldFileWaitMs = 5000;
+// Repeats `attempt` while it says arHeld, sleeping between the attempts
+// through `sleep` (in milliseconds, growing from 10 to 500), until
+// kHeldFileWaitMs have been slept; then gives up. Returns the result of
+// the last attempt.
+TAttemptResult RetryWhileHeld(const std::function<TAttemptResult()>& attempt,
+                              const std::function<void(unsigned)>& sleep);
 // Removes `path` if it can; a failure is not reported.
 void RemoveFile(const std::string& path);
 
@@ -165,7 +178,8 @@ class TInputFileReader : public TCustomFile {
 
   // The first read fault, or "".
   const std::string& Failure() const { return FirstFailure; }
-  // Bytes read from the file so far.
+  // Bytes of the file read so far, each counted once however often it
+  // was read.
   uint64_t BytesRead() const { return Consumed; }
   // Told BytesRead() after each read from the file, for a progress display.
   std::function<void(uint64_t)> OnRead;
@@ -173,12 +187,16 @@ class TInputFileReader : public TCustomFile {
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
 
+  // Notes that bytes `start` to `end` were read from the file.
+  void Count(uint64_t start, uint64_t end);
+
   TInputFile& File;
   uint64_t Position = 0;
   std::string Buffer;
   uint64_t BufferStart = 0;  // file offset of Buffer[0]
   std::string FirstFailure;
   uint64_t Consumed = 0;
+  std::map<uint64_t, uint64_t> ReadRanges;  // start to end of what was read, apart
 };
 
 }  // namespace vell

@@ -10,7 +10,7 @@
 
 #include "toolkit/command/command_output.h"
 #include "toolkit/command/utf8_path.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {

@@ -32,6 +32,15 @@ TInputFile::TInputFile(const std::string& path, const std::string& what) : FileP
     File.OpenToRead(path);
     status = File.Status();
   } catch (const ESystemError& e) {
+    // A socket cannot be opened at all ("No such device or address"):
+    // say what it is instead.
+    TFileStatus named;
+    try {
+      if (QueryPath(path, named) && !named.Kind.empty())
+        throw EBuildError("cannot read " + Named() + ": it is " + named.Kind + ", not a file");
+    } catch (const ESystemError&) {
+      // The first reason stands.
+    }
     throw EBuildError("cannot read " + Named() + ": " + e.what());
   }
   if (!status.Kind.empty()) throw EBuildError("cannot read " + Named() + ": it is " + status.Kind + ", not a file");

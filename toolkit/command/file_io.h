@@ -42,7 +42,7 @@ struct TFileIdentity {
 
 struct TFileStatus {
   // "" for a regular file; else what it is, for a message: "a directory",
-  // "a FIFO", "a device", ...
+  // "a pipe" (a FIFO), "a device", ...
   std::string Kind;
   uint64_t Size = 0;
   TFileIdentity Identity;
@@ -114,7 +114,7 @@ class TInputFile {
  public:
   // Opens `path`, called `what` ("setup engine", "file data", ...) in every
   // message. Raises EBuildError when it cannot be opened or is not a
-  // regular file (a directory, a device, a FIFO or a socket).
+  // regular file (a directory, a device, a pipe or a socket).
   TInputFile(const std::string& path, const std::string& what);
   TInputFile(const TInputFile&) = delete;
   TInputFile& operator=(const TInputFile&) = delete;

@@ -22,7 +22,7 @@ TFileStatus StatusOf(const struct stat& st) {
                 : S_ISDIR(st.st_mode)  ? "a directory"
                 : S_ISCHR(st.st_mode)  ? "a character device"
                 : S_ISBLK(st.st_mode)  ? "a block device"
-                : S_ISFIFO(st.st_mode) ? "a FIFO"
+                : S_ISFIFO(st.st_mode) ? "a pipe"
                 : S_ISSOCK(st.st_mode) ? "a socket"
                                        : "not a regular file";
   status.Size = uint64_t(st.st_size);

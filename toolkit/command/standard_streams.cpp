@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "toolkit/command/program.h"
 #include "toolkit/command/vellpack_cli.h"
 #include "toolkit/errors/build_error.h"
 
@@ -13,21 +14,24 @@ namespace {
 
 bool OutputFailureReported = false;
 
-// After a stream failed, the C library's error flag stays set: a failure
-// in the middle of a long report is seen at the end too.
-bool CFileFailed(std::ostream& stream) {
-  FILE* file = &stream == &std::cout ? stdout : &stream == &std::cerr ? stderr : nullptr;
-  return file && (std::fflush(file) != 0 || std::ferror(file));
-}
-
 }  // namespace
 
 std::string FlushFailure(std::ostream& stream) {
   errno = 0;
   stream.flush();
-  const bool failed = CFileFailed(stream) || stream.fail();
+  int error = errno;
+  bool failed = stream.fail();
+  // std::cout and std::cerr write through the C library's stdout and
+  // stderr, which hold the buffer and keep the error flag of a write that
+  // failed in the middle of a long report.
+  if (FILE* file = &stream == &std::cout ? stdout : &stream == &std::cerr ? stderr : nullptr) {
+    errno = 0;
+    if (std::fflush(file) != 0 && errno != 0) error = errno;
+    failed |= std::ferror(file) != 0;
+  }
   if (!failed) return "";
-  return errno != 0 ? std::strerror(errno) : "the write failed";
+  if (&stream == &std::cout && !StandardOutputFailure().empty()) return StandardOutputFailure();
+  return error != 0 ? std::strerror(error) : "the write failed";
 }
 
 void CheckStandardOutput(std::ostream& stream) {
@@ -39,7 +43,8 @@ void CheckStandardOutput(std::ostream& stream) {
 
 int FinishStandardStreams(int status) {
   const std::string outFailure = FlushFailure(std::cout);
-  if (!outFailure.empty() && !OutputFailureReported) std::cerr << "vellpack: cannot write to standard output: " << outFailure << "\n";
+  if (!outFailure.empty() && !OutputFailureReported)
+    std::cerr << "vellpack: cannot write to standard output: " << outFailure << "\n";
   const bool errFailed = !FlushFailure(std::cerr).empty();
   return (!outFailure.empty() || errFailed) && status == kExitOk ? kExitFailure : status;
 }

@@ -113,6 +113,19 @@ expect 0 "" "${args[@]}" -q --output установка.exe
 [ ! -s "$work/out.txt" ] || fail "build -q printed a summary"
 cmp "$work/linux.exe" "$work/установка.exe" || fail "vellpack.exe -q built another setup"
 
+echo "-- long paths, and a manifest that allows them"
+grep -qa '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
+  "$vellpack_exe" || fail "vellpack.exe carries no long-path-aware manifest"
+deep=$greek/$(printf 'd%.0s' {1..100})/$(printf 'e%.0s' {1..100})/$(printf 'f%.0s' {1..60})
+mkdir -p "$deep"
+deep_windows="Z:${deep//\//\\}"
+[ ${#deep_windows} -ge 260 ] || fail "the long path is only ${#deep_windows} characters"
+cp "$greek/данные.bin" "$deep/данные.bin"
+expect 0 "" "${args[@]}" -q --file-data "$deep_windows\\данные.bin" --output "$deep_windows\\установка.exe" \
+  --depfile "$deep_windows\\установка.d"
+cmp "$work/linux.exe" "$deep/установка.exe" || fail "vellpack.exe built another setup in a long path"
+grep -qF 'данные.bin' "$deep/установка.d" || fail "the depfile in a long path lacks the file data"
+
 echo "-- Ctrl-C while the output is written"
 # A large file data keeps the temporary file in place long enough for the
 # signal, which Wine turns into the console's Ctrl-C. Wine directly (not

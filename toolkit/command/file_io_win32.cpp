@@ -16,8 +16,8 @@ namespace {
 [[noreturn]] void Raise(DWORD error) { throw ESystemError(WindowsErrorText(error)); }
 [[noreturn]] void RaiseLastError() { Raise(GetLastError()); }
 
-// The longest name of a file in a folder, in UTF-16 units (NTFS, FAT32,
-// exFAT).
+// The longest name of a file in a folder: in UTF-16 units on NTFS, FAT32
+// and exFAT, in bytes on the Unix file systems under Wine.
 constexpr size_t kLongestName = 255;
 
 // ReadFile and WriteFile take a 32-bit count; a few MiB at a time is plenty.
@@ -74,14 +74,17 @@ std::string TSystemFile::CreateUnique(const std::string& base) {
     char suffix[32];
     snprintf(suffix, sizeof suffix, ".%lx-%lx.tmp", GetCurrentProcessId(), (GetTickCount() + attempt) & 0xFFFFFF);
     const size_t suffixLength = strlen(suffix);
-    // A name may have 255 UTF-16 units: the temporary one fits wherever
-    // the final one does, with as much of that name cut off as it needs.
+    // A name may have 255 UTF-16 units on Windows, and 255 bytes of UTF-8
+    // where Wine keeps it on a Unix file system: the temporary name fits
+    // wherever the final one does, with as much of that name cut off as
+    // it needs.
     const size_t nameStart = wideBase.find_last_of(L"\\/:") + 1;
-    const size_t nameLength = wideBase.size() - nameStart;
-    if (nameLength + suffixLength > kLongestName && nameLength > suffixLength) {
-      size_t cut = wideBase.size() - (nameLength + suffixLength - kLongestName);
-      if (IS_LOW_SURROGATE(wideBase[cut])) --cut;
-      wideBase.resize(cut);
+    size_t units = wideBase.size() - nameStart, bytes = Utf8FromWide(wideBase.substr(nameStart)).size();
+    while (units > suffixLength && (units + suffixLength > kLongestName || bytes + suffixLength > kLongestName)) {
+      const size_t length = wideBase.size() >= 2 && IS_LOW_SURROGATE(wideBase.back()) ? 2 : 1;
+      bytes -= Utf8FromWide(wideBase.substr(wideBase.size() - length)).size();
+      units -= length;
+      wideBase.resize(wideBase.size() - length);
     }
     const std::wstring path = wideBase + std::wstring(suffix, suffix + suffixLength);
     // Shared for deletion only: a Ctrl-C removes it while it is open.

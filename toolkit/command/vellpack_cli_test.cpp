@@ -452,7 +452,7 @@ TEST_F(VellpackCli, ResponseFilesAndTheEndOfOptions) {
   Write("args.rsp", lines);
   Write("title.rsp", "--title\n@Demo 1.0\n");
   Write("utf16.rsp", std::string("\xFF\xFE-\0-\0", 6));
-  Write("nul.rsp", std::string("build\n--ti\0tle\n", 16));
+  Write("zero.rsp", std::string("build\n--ti\0tle\n", 16));
   Write("-setup.exe", Read("plain.exe"));
   Write("@setup.exe", Read("plain.exe"));
 
@@ -482,7 +482,7 @@ TEST_F(VellpackCli, ResponseFilesAndTheEndOfOptions) {
        "@" + Path("missing.rsp") + ": cannot read the response file " + Path("missing.rsp") + kNoSuchFile},
       {{"@" + Path("utf16.rsp")}, kExitUsage,
        "the response file " + Path("utf16.rsp") + " is UTF-16, not UTF-8; save it as UTF-8"},
-      {{"@" + Path("nul.rsp")}, kExitUsage, Path("nul.rsp") + ":2: the line holds a NUL byte"},
+      {{"@" + Path("zero.rsp")}, kExitUsage, Path("zero.rsp") + ":2: the line holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());

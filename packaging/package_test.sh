@@ -74,6 +74,8 @@ check "on off" vellpack build --startup-prompt o
 check "--language --lang-detect" vellpack build --title T --lang
 check "$scratch/setup.bin $scratch/setup.exe" vellpack build --engine "$scratch/setup"
 check "--depfile" vellpack build --dep
+check "--warnings-as-errors" vellpack build --warn
+check "@$scratch/setup.bin @$scratch/setup.exe" vellpack build "@$scratch/setup"
 check "$scratch/setup.bin $scratch/setup.exe" vellpack build --depfile "$scratch/setup"
 check "--json" vellpack inspect --j
 check "$scratch/setup.exe" vellpack inspect --json "$scratch/setup.e"

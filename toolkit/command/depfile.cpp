@@ -40,7 +40,6 @@ bool IsDriveColon(const std::string& path, size_t at) {
 std::string DepfileWord(const std::string& path, bool target) {
   if (!path.empty() && path.front() == '~') throw EBuildError("it begins with '~', which Make reads as a home folder");
   if (!path.empty() && path.back() == '\\') throw EBuildError("it ends in '\\'");
-  if (!path.empty() && path.back() == ':') throw EBuildError("it ends in ':'");
   if (!path.empty() && path.back() == ')' && path.find('(') != std::string::npos)
     throw EBuildError("it ends in a part in parentheses, which Make reads as a member of an archive");
   std::string word;
@@ -48,15 +47,17 @@ std::string DepfileWord(const std::string& path, bool target) {
     const char c = path[i];
     if (uint8_t(c) < 0x20 || c == 0x7F) throw EBuildError("it holds " + ControlCharacter(c));
     if (std::strchr(kNeverCarried, c)) throw EBuildError("it holds " + Quoted(c));
+    // Make and Ninja both read "\:", but CMake's Makefile generators copy
+    // the names into a rule of their own without it.
+    if (c == ':' && !IsDriveColon(path, i)) throw EBuildError("it holds ':'");
     if (target && c == '%') throw EBuildError("it holds '%', which makes Make's rule a pattern");
     const bool afterBackslash = i > 0 && path[i - 1] == '\\';
-    if ((c == '#' || c == ':') && afterBackslash && !IsDriveColon(path, i))
-      throw EBuildError("it holds '\\' before " + Quoted(c));
+    if (c == '#' && afterBackslash) throw EBuildError("it holds '\\' before '#'");
     if (c == ' ') {
       // Make reads 2N+1 backslashes before a space as N and the space.
       for (size_t b = i; b > 0 && path[b - 1] == '\\'; --b) word += '\\';
       word += '\\';
-    } else if (c == '#' || (c == ':' && !IsDriveColon(path, i))) {
+    } else if (c == '#') {
       word += '\\';
     } else if (c == '$') {
       word += '$';

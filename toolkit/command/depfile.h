@@ -14,14 +14,14 @@ struct TDepfileName {
 };
 
 // `path` as a word of the rule, escaped as gcc escapes its depfiles: a
-// space as "\ " (doubling the backslashes before it), '#' as "\#", '$' as
-// "$$", and ':' as "\:" (not a drive letter's on Windows). Raises
-// EBuildError with the reason when GNU Make or Ninja would read the word as
-// another name, or as more than a name, whatever the escaping: a control
-// character (a tab, a line break), one of ; | = * ? " ' & `, a '~' at its
-// start, a ':' or a '\' at its end, a '\' before '#' or ':', a part in
-// parentheses at its end (Make's archive member) and, for the `target`, a
-// '%' (Make's pattern rule).
+// space as "\ " (doubling the backslashes before it), '#' as "\#" and '$'
+// as "$$". Raises EBuildError with the reason when GNU Make or Ninja would
+// read the word as another name, or as more than a name, whatever the
+// escaping: a control character (a tab, a line break), one of
+// ; | = * ? " ' & `, a '~' at its start, a '\' at its end, a '\' before
+// '#', a part in parentheses at its end (Make's archive member) and, for
+// the `target`, a '%' (Make's pattern rule); and a ':' other than a drive
+// letter's on Windows, which CMake's Makefile generators lose.
 std::string DepfileWord(const std::string& path, bool target);
 
 // The rule "target: inputs...", one input per line. Raises EBuildError

@@ -24,7 +24,6 @@ TEST(Depfile, EscapesOrRefusesEachName) {
       {"a\\\\ b", false, "a\\\\\\\\\\ b", ""},
       {"a\\b", false, "a\\b", ""},            // other backslashes stay as they are
       {"#1$x", false, "\\#1$$x", ""},
-      {"a:b", false, "a\\:b", ""},
       {"100%", false, "100%", ""},
       {"[x](y)z!@,{}~", false, "[x](y)z!@,{}~", ""},
       {"\xC3\xA9t\xC3\xA9", false, "\xC3\xA9t\xC3\xA9", ""},
@@ -44,9 +43,14 @@ TEST(Depfile, EscapesOrRefusesEachName) {
       {"a`b", false, "", "it holds '`'"},
       {"~/a", false, "", "it begins with '~', which Make reads as a home folder"},
       {"a\\", false, "", "it ends in '\\'"},
-      {"a:", false, "", "it ends in ':'"},
+      {"a:b", false, "", "it holds ':'"},
+#ifdef _WIN32
+      {"C:\\x y", false, "C:\\x\\ y", ""},  // a drive letter's colon is the one Make and CMake know
+#else
+      {"C:/x", false, "", "it holds ':'"},
+#endif
+      {"a:", false, "", "it holds ':'"},
       {"a\\#b", false, "", "it holds '\\' before '#'"},
-      {"a\\:b", false, "", "it holds '\\' before ':'"},
       {"lib(member)", false, "", "it ends in a part in parentheses, which Make reads as a member of an archive"},
       {"100%.exe", true, "", "it holds '%', which makes Make's rule a pattern"},
   };

@@ -309,7 +309,6 @@ TEST_F(VellpackCli, MakeAndNinjaReadTheDepfileBack) {
       {"back\\ slash.bin", "set up.exe"},
       {"hash#.bin", "hash#.exe"},
       {"dollar$x.bin", "dollar$x.exe"},
-      {"colon:x.bin", "colon:x.exe"},
       {"100%.bin", "setup.exe"},
       {"[x](y)z!@,{}~\xC3\xA9.bin", "setup.exe"},
   };

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
-#include <map>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "container/block_reader.h"

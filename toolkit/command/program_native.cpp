@@ -1,8 +1,10 @@
 #include "toolkit/command/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -20,7 +22,10 @@ namespace {
 // once its error flag is set, and a long report fails in its middle.
 class TDescriptorBuffer : public std::streambuf {
  public:
-  explicit TDescriptorBuffer(int descriptor) : Descriptor(descriptor) { setp(Buffer, Buffer + sizeof Buffer); }
+  // `failure`: the reason every write fails from the start, or 0.
+  TDescriptorBuffer(int descriptor, int failure) : Descriptor(descriptor), FirstError(failure) {
+    setp(Buffer, Buffer + sizeof Buffer);
+  }
 
   int Failure() const { return FirstError; }
 
@@ -53,7 +58,7 @@ class TDescriptorBuffer : public std::streambuf {
   }
 
   int Descriptor;
-  int FirstError = 0;
+  int FirstError;
   char Buffer[64 * 1024];
 };
 
@@ -63,10 +68,19 @@ TDescriptorBuffer* OutputBuffer = nullptr;
 
 void PrepareStandardStreams() {
   if (OutputBuffer) return;
+  // A standard descriptor that was closed (">&-") would be the next file
+  // opened, and what is printed would land in the setup being written:
+  // /dev/null holds its place. Printing to a closed stdout still fails.
+  bool outputClosed = false;
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor) std::_Exit(1);
+    outputClosed |= descriptor == STDOUT_FILENO;
+  }
   std::cout.flush();
   // Lives until the process ends: the streams are flushed after every
   // static object of ours is gone.
-  OutputBuffer = new TDescriptorBuffer(STDOUT_FILENO);
+  OutputBuffer = new TDescriptorBuffer(STDOUT_FILENO, outputClosed ? EBADF : 0);
   std::cout.rdbuf(OutputBuffer);
 }
 

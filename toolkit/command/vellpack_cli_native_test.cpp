@@ -237,8 +237,8 @@ TEST_F(VellpackCli, FaultsAfterTheSetupIsWrittenLeaveTheOldOutputs) {
   }
 }
 
-// vellpack run as a program, with stdout sent to `stdoutPath` and stderr
-// returned in `err`; the child's wait status.
+// vellpack run as a program, with stdout sent to `stdoutPath` (closed
+// when null) and stderr returned in `err`; the child's wait status.
 int RunProgramInChild(const std::vector<std::string>& args, const std::string& shareDir, const char* stdoutPath,
                       std::string& err) {
   int pipeFds[2];
@@ -247,8 +247,8 @@ int RunProgramInChild(const std::vector<std::string>& args, const std::string& s
   const pid_t child = fork();
   if (child == 0) {
     close(pipeFds[0]);
-    const int out = open(stdoutPath, O_WRONLY);
-    dup2(out, STDOUT_FILENO);
+    if (stdoutPath) dup2(open(stdoutPath, O_WRONLY), STDOUT_FILENO);
+    else close(STDOUT_FILENO);
     dup2(pipeFds[1], STDERR_FILENO);
     PrepareStandardStreams();
     _exit(RunVellpackProgram(args, shareDir, false));
@@ -285,6 +285,10 @@ TEST_F(VellpackCli, AFullStandardOutputIsAnError) {
       {{"inspect", "-q", Path("setup.exe")}, "/dev/full", kExitOk, ""},
       {{"build", "--help"}, "/dev/full", kExitFailure, full},
       {BuildArgs("new.exe"), "/dev/full", kExitFailure, full},
+      // A closed stdout (">&-") is not the new setup's descriptor.
+      {BuildArgs("new.exe"), nullptr, kExitFailure,
+       "vellpack: cannot write to standard output: Bad file descriptor\n"},
+      {{"--version"}, nullptr, kExitFailure, "vellpack: cannot write to standard output: Bad file descriptor\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -49,7 +49,7 @@ TEST(Depfile, EscapesOrRefusesEachName) {
 #else
       {"C:/x", false, "", "it holds ':'"},
 #endif
-      {"a:", false, "", "it holds ':'"},
+      {"ab:", false, "", "it holds ':'"},
       {"a\\#b", false, "", "it holds '\\' before '#'"},
       {"lib(member)", false, "", "it ends in a part in parentheses, which Make reads as a member of an archive"},
       {"100%.exe", true, "", "it holds '%', which makes Make's rule a pattern"},

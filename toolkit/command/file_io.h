@@ -62,8 +62,11 @@ class TSystemFile {
   // it from a file.
   void OpenToRead(const std::string& path);
   // Creates a new file for writing whose name is `base` and a suffix of its
-  // own, and returns that name. Only its owner can use it until Finish; it
-  // can be removed while it is open.
+  // own, and returns that name. Where the suffix would make the name too
+  // long for its folder, the end of `base`'s last part is cut off so that
+  // the name is no longer than `base`: a final name that fits has a
+  // temporary one. Only its owner can use it until Finish; it can be
+  // removed while it is open.
   std::string CreateUnique(const std::string& base);
 
   TFileStatus Status() const;

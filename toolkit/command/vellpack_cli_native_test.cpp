@@ -329,6 +329,32 @@ TEST_F(VellpackCli, MakeAndNinjaReadTheDepfileBack) {
     return std::system(("cd '" + Utf8FromPath(Dir) + "' && " + command + " >'" + output + "' 2>&1").c_str());
   };
   Write("Makefile", "include setup.d\n%.exe:\n\t@:\n");
+  struct TReadBack {
+    bool Make, Ninja;
+  };
+  // Whether Make and Ninja read `input` from setup.d as what `output` is
+  // made from (names as the depfile gives them, relative to the folder).
+  const auto readBack = [&](const std::string& input, const std::string& output) {
+    TReadBack read;
+    // Make: up to date, until the input is newer than the setup; a name
+    // read wrongly would be a file it has no rule for (status 2).
+    for (const char* name : {"loader.exe", "engine.exe", "en.txt", "de.txt"}) setTime(name, 120);
+    setTime(input, 120);
+    setTime(output, 60);
+    const std::string make = "make -q '" + output + "'";
+    read.Make = shell(make) == 0;
+    setTime(input, 30);
+    read.Make &= WEXITSTATUS(shell(make)) == 1;
+    // Ninja: the dependencies it records from the depfile.
+    Write("build.ninja", "rule copy\n  command = cp setup.d ninja.d\n  depfile = ninja.d\n  deps = gcc\nbuild " +
+                             ninjaPath(output) + ": copy\n");
+    fs::remove(Dir / ".ninja_deps");
+    fs::remove(Dir / ".ninja_log");
+    const std::string deps = Utf8FromPath(Dir / "deps.txt");
+    read.Ninja = shell("ninja") == 0 && shell("ninja -t deps", deps) == 0 &&
+                 ReadFile(PathFromUtf8(deps)).find("\n    " + input + "\n") != std::string::npos;
+    return read;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Write(c.input, "file data");
@@ -336,28 +362,47 @@ TEST_F(VellpackCli, MakeAndNinjaReadTheDepfileBack) {
     args.insert(args.end(), {"--depfile", Path("setup.d")});
     const TRun r = Vellpack(args);
     ASSERT_EQ(r.Status, kExitOk) << r.Err;
-
-    // Make: up to date, until the input is newer than the setup; a name
-    // read wrongly would be a file it has no rule for (status 2).
-    for (const char* name : {"loader.exe", "engine.exe", "en.txt", "de.txt"}) setTime(name, 120);
-    setTime(c.input, 120);
-    setTime(c.output, 60);
-    const std::string make = "make -q '" + Path(c.output) + "'";
-    EXPECT_EQ(shell(make), 0);
-    setTime(c.input, 30);
-    EXPECT_EQ(WEXITSTATUS(shell(make)), 1);
-
-    // Ninja: the dependencies it records from the depfile.
-    Write("build.ninja", "rule copy\n  command = cp setup.d ninja.d\n  depfile = ninja.d\n  deps = gcc\nbuild " +
-                             ninjaPath(Path(c.output)) + ": copy\n");
-    fs::remove(Dir / ".ninja_deps");
-    fs::remove(Dir / ".ninja_log");
-    ASSERT_EQ(shell("ninja"), 0);
-    const std::string deps = Utf8FromPath(Dir / "deps.txt");
-    shell("ninja -t deps", deps);
-    EXPECT_NE(ReadFile(PathFromUtf8(deps)).find("\n    " + Path(c.input) + "\n"), std::string::npos)
-        << ReadFile(PathFromUtf8(deps));
+    const TReadBack read = readBack(Path(c.input), Path(c.output));
+    EXPECT_TRUE(read.Make);
+    EXPECT_TRUE(read.Ninja);
   }
+
+  // The names vellpack refuses: gcc's escaping (a backslash before a space,
+  // a tab and '#', '$' doubled) gives a depfile that Make or Ninja reads
+  // otherwise, and no other escaping helps both. A ':', which both read as
+  // "\:", is refused for CMake's sake (see depfile.h).
+  const std::string refused[] = {"a\tb", "a;b", "a|b", "a=b", "a*b", "a?b", "a\"b", "a'b", "a&b",
+                                 "a`b", "~root", "x\\", "a\\#b", "a:b", "lib(member)"};
+  const auto gccWord = [](const std::string& name) {
+    std::string word;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (name[i] == ' ' || name[i] == '\t') {
+        for (size_t b = i; b > 0 && name[b - 1] == '\\'; --b) word += '\\';
+        word += '\\';
+      }
+      if (name[i] == '#') word += '\\';
+      if (name[i] == '$') word += '$';
+      word += name[i];
+    }
+    return word;
+  };
+  Write("setup.exe", "setup");
+  // vellpack given the names as the depfile gives them, from the folder.
+  const fs::path previousFolder = fs::current_path();
+  fs::current_path(Dir);
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    Write(name, "file data");
+    const TRun r = Vellpack(With({{"--file-data", name}, {"--depfile", Path("setup.d")}}));
+    EXPECT_EQ(r.Status, kExitFailure);
+    EXPECT_NE(r.Err.find("cannot be named in a depfile"), std::string::npos) << r.Err;
+    if (name == "a:b") continue;
+    Write("setup.d", "setup.exe: \\\n  " + gccWord(name) + "\n");
+    const TReadBack read = readBack(name, "setup.exe");
+    EXPECT_FALSE(read.Make && read.Ninja);
+    fs::remove(Dir / PathFromUtf8(name));
+  }
+  fs::current_path(previousFolder);
 }
 
 }  // namespace

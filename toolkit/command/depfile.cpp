@@ -1,5 +1,6 @@
 #include "toolkit/command/depfile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -51,8 +52,7 @@ std::string DepfileWord(const std::string& path, bool target) {
     // the names into a rule of their own without it.
     if (c == ':' && !IsDriveColon(path, i)) throw EBuildError("it holds ':'");
     if (target && c == '%') throw EBuildError("it holds '%', which makes Make's rule a pattern");
-    const bool afterBackslash = i > 0 && path[i - 1] == '\\';
-    if (c == '#' && afterBackslash) throw EBuildError("it holds '\\' before '#'");
+    if (c == '#' && i > 0 && path[i - 1] == '\\') throw EBuildError("it holds '\\' before '#'");
     if (c == ' ') {
       // Make reads 2N+1 backslashes before a space as N and the space.
       for (size_t b = i; b > 0 && path[b - 1] == '\\'; --b) word += '\\';

@@ -13,7 +13,7 @@
 #include "container/crc32.h"
 #include "fuzz/fuzz_input.h"
 #include "setupdata/messages.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/message_writer.h"
 #include "toolkit/writers/record_writer.h"
 

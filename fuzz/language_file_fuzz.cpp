@@ -10,7 +10,7 @@
 
 #include "base/loader_messages.h"
 #include "setupdata/messages.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/language_file.h"
 #include "toolkit/texts/message_writer.h"

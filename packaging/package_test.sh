@@ -39,7 +39,7 @@ printf '%s\n' "$lintian_out" | grep '^W:' || true
 man_warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man cannot render the manual page"
 [ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"
 rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-for text in "vellpack build --engine FILE" "vellpack inspect [--json] FILE" "EXIT STATUS" "vellpack $version"; do
+for text in "vellpack build --engine FILE" "vellpack inspect [--json] [--quiet|--verbose] [--] FILE" "EXIT STATUS" "vellpack $version"; do
   grep -qF -- "$text" <<<"$rendered" || fail "the manual page lacks \"$text\""
 done
 
@@ -74,6 +74,8 @@ check "on off" vellpack build --startup-prompt o
 check "--language --lang-detect" vellpack build --title T --lang
 check "$scratch/setup.bin $scratch/setup.exe" vellpack build --engine "$scratch/setup"
 check "--depfile" vellpack build --dep
+check "--warnings-as-errors" vellpack build --warn
+check "@$scratch/setup.bin @$scratch/setup.exe" vellpack build "@$scratch/setup"
 check "$scratch/setup.bin $scratch/setup.exe" vellpack build --depfile "$scratch/setup"
 check "--json" vellpack inspect --j
 check "$scratch/setup.exe" vellpack inspect --json "$scratch/setup.e"

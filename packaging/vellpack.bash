@@ -2,7 +2,8 @@
 # share/bash-completion/completions/vellpack.
 #
 # Completes the commands, their options, the values of options that take
-# one of a fixed set, file names where a file is expected, and for
+# one of a fixed set, file names where a file is expected and after @ (a
+# response file), and for
 # --language the languages shipped with the vellpack being run: the
 # share/vell/languages/*.txt beside the bin/ folder of its real file, where
 # vellpack itself looks. A new command gets a branch in _vellpack and its
@@ -27,9 +28,9 @@ _vellpack_options() {
   case $1 in
     build)
       echo "--loader --engine --title --title-code-page --language --startup-prompt --lang-detect" \
-           "--file-data --block2 --output -o --depfile --quiet -q --verbose -v --help" ;;
-    inspect) echo "--json --quiet -q --verbose -v --help" ;;
-    languages) echo "--help" ;;
+           "--file-data --block2 --output -o --depfile --warnings-as-errors --quiet -q --verbose -v --help -h" ;;
+    inspect) echo "--json --quiet -q --verbose -v --help -h --" ;;
+    languages) echo "--help -h" ;;
   esac
 }
 
@@ -62,6 +63,13 @@ _vellpack_value() {
 _vellpack() {
   local cur=${COMP_WORDS[COMP_CWORD]} command=${COMP_WORDS[1]} i
   COMPREPLY=()
+  # A response file, @FILE, in place of any argument.
+  if [[ $cur == @* ]]; then
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "${cur#@}")
+    for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]=@${COMPREPLY[i]}; done
+    return
+  fi
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "build inspect languages --help --version" -- "$cur")
     return

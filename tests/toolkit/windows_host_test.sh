@@ -6,8 +6,8 @@
 # Greek nor Cyrillic). From the same inputs it builds the same bytes as the
 # installed Linux vellpack, inspect prints the same reports, and languages
 # the same list; bad inputs and outputs are refused with the Linux messages
-# and exit statuses; Ctrl-C during a build leaves no temporary file and the
-# old output as it was.
+# and exit statuses; paths longer than MAX_PATH work; Ctrl-C during a build
+# leaves no temporary file and the old output and depfile as they were.
 # Usage: windows_host_test.sh PREFIX WORK WIN32_BUILD_DIR   (run by toolkit_test.sh,
 # with WORK inside the Windows build tree, whose Wine prefix wine-run.sh uses)
 set -euo pipefail
@@ -113,6 +113,19 @@ expect 0 "" "${args[@]}" -q --output установка.exe
 [ ! -s "$work/out.txt" ] || fail "build -q printed a summary"
 cmp "$work/linux.exe" "$work/установка.exe" || fail "vellpack.exe -q built another setup"
 
+echo "-- long paths, and a manifest that allows them"
+grep -qa '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
+  "$vellpack_exe" || fail "vellpack.exe carries no long-path-aware manifest"
+deep=$greek/$(printf 'd%.0s' {1..100})/$(printf 'e%.0s' {1..100})/$(printf 'f%.0s' {1..60})
+mkdir -p "$deep"
+deep_windows="Z:${deep//\//\\}"
+[ ${#deep_windows} -ge 260 ] || fail "the long path is only ${#deep_windows} characters"
+cp "$greek/данные.bin" "$deep/данные.bin"
+expect 0 "" "${args[@]}" -q --file-data "$deep_windows\\данные.bin" --output "$deep_windows\\установка.exe" \
+  --depfile "$deep_windows\\установка.d"
+cmp "$work/linux.exe" "$deep/установка.exe" || fail "vellpack.exe built another setup in a long path"
+grep -qF 'данные.bin' "$deep/установка.d" || fail "the depfile in a long path lacks the file data"
+
 echo "-- Ctrl-C while the output is written"
 # A large file data keeps the temporary file in place long enough for the
 # signal, which Wine turns into the console's Ctrl-C. Wine directly (not
@@ -120,9 +133,10 @@ echo "-- Ctrl-C while the output is written"
 # one wine-run.sh has set up by now.
 truncate -s 300M "$work/large.bin"
 printf 'old setup\n' >"$greek/прерванная.exe"
+printf 'old depfile\n' >"$greek/прерванная.d"
 (cd "$work" && WINEPREFIX=${VELL_WINEPREFIX:-$win32/wineprefix} WINEDEBUG=-all \
   exec wine "$vellpack_exe" "${args[@]}" --file-data large.bin --output Ελληνικά/прерванная.exe \
-  >"$work/ctrl-c.txt" 2>&1) &
+  --depfile Ελληνικά/прерванная.d >"$work/ctrl-c.txt" 2>&1) &
 pid=$!
 temp=""
 for _ in $(seq 1200); do
@@ -136,6 +150,9 @@ status=0
 wait "$pid" || status=$?
 [ "$status" != 0 ] || fail "vellpack.exe ended with 0 after Ctrl-C: $(cat "$work/ctrl-c.txt")"
 [ ! -e "$temp" ] || fail "Ctrl-C left the temporary file $temp"
+left=$(find "$greek" -maxdepth 1 -name 'прерванная.*.tmp')
+[ -z "$left" ] || fail "Ctrl-C left the temporary files $left"
 [ "$(cat "$greek/прерванная.exe")" = "old setup" ] || fail "Ctrl-C changed the old output"
+[ "$(cat "$greek/прерванная.d")" = "old depfile" ] || fail "Ctrl-C changed the old depfile"
 rm -f "$work/large.bin"
 echo "windows host test: vellpack.exe built the same setup and reports as vellpack, with names outside the ANSI code page"

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
-#include <set>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "container/block_reader.h"
+#include "setupdata/language.h"
 #include "toolkit/command/command_languages.h"
 #include "toolkit/command/command_output.h"
 #include "toolkit/command/command_progress.h"
+#include "toolkit/command/depfile.h"
 #include "toolkit/command/file_io.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/command/standard_streams.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/pe/pe_image_checks.h"
 #include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/language_file.h"
@@ -46,28 +49,59 @@ auto Checked(const TInputFile& file, F check) {
   }
 }
 
-// `path` as a word of a Make rule: a space or a '#' would end the word or
-// the line, and a '$' starts a variable.
-std::string DepfileWord(const std::string& path) {
-  std::string word;
-  for (const char c : path) {
-    if (c == ' ' || c == '#') word += '\\';
-    if (c == '$') word += '$';
-    word += c;
-  }
-  return word;
-}
-
-std::string Depfile(const std::string& output, const std::vector<const TInputFile*>& inputs) {
-  std::string rule = DepfileWord(output) + ":";
-  for (const TInputFile* input : inputs) rule += " \\\n  " + DepfileWord(input->Path());
-  return rule + "\n";
-}
-
 size_t CharacterCount(const std::string& utf8) {
   size_t n = 0;
   for (const char c : utf8) n += (uint8_t(c) & 0xC0) != 0x80;
   return n;
+}
+
+bool IsBlank(uint32_t c) { return c == 0x20 || c == 0xA0 || c == 0x3000; }
+
+// What may read wrong in the prompt's one line: control characters, and
+// blanks where the eye does not see them. The title is valid UTF-8.
+void AddTitleWarnings(const std::string& title, std::vector<std::string>& warnings) {
+  std::vector<uint32_t> chars;
+  for (size_t at = 0; at < title.size();) {
+    const TUtf8Char c = DecodeUtf8At(title, at);
+    chars.push_back(c.CodePoint);
+    at += c.Length ? c.Length : 1;
+  }
+  for (const uint32_t c : chars) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+      warnings.push_back(std::string("the title holds a control character (") + code +
+                         "), which the startup prompt shows as it is");
+      break;
+    }
+  }
+  if (!chars.empty() && std::all_of(chars.begin(), chars.end(), IsBlank))
+    warnings.push_back("the title is only blanks; the startup prompt names nothing");
+  else if (!chars.empty() && (IsBlank(chars.front()) || IsBlank(chars.back())))
+    warnings.push_back("the title begins or ends with a blank");
+}
+
+void WriteSummary(const TBuildCommand& c, const TWrittenSetup& setup, size_t engineSize, size_t languageCount,
+                  const std::vector<const TInputFile*>& inputs, const std::string& target,
+                  std::chrono::steady_clock::time_point started, std::ostream& out) {
+  const TSetupLayout& l = setup.Layout;
+  out << "wrote " << c.OutputPath << ": " << l.ContainerSize << " bytes\n"
+      << "  loader image   " << l.FileDataOffset << " bytes, offset table at " << l.TableOffset << "\n"
+      << "  file data      " << l.HeaderOffset - l.FileDataOffset << " bytes at " << l.FileDataOffset << "\n"
+      << "  header region  " << l.EngineBlockOffset - l.HeaderOffset << " bytes at " << l.HeaderOffset
+      << " (block 1 " << l.Block2Offset - l.Block1Offset << ", block 2 " << l.EngineBlockOffset - l.Block2Offset
+      << ")\n"
+      << "  engine block   " << l.ContainerSize - l.EngineBlockOffset << " bytes at " << l.EngineBlockOffset
+      << " (" << engineSize << " bytes unpacked)\n"
+      << "  languages      " << languageCount << "\n";
+  if (!c.Verbose) return;
+  if (target != c.OutputPath) out << "  written to     " << target << "\n";
+  for (const TInputFile* input : inputs)
+    out << "  read " << input->What() << " " << input->Path() << " (" << input->Size() << " bytes)\n";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  out << "  took " << seconds << " s\n";
 }
 
 }  // namespace
@@ -75,6 +109,7 @@ size_t CharacterCount(const std::string& utf8) {
 std::vector<std::string> SetupWarnings(const TBuildCommand& c, const std::vector<TLanguageInput>& languages,
                                        uint64_t headerOffset) {
   std::vector<std::string> warnings;
+  AddTitleWarnings(c.Title, warnings);
   const size_t length = CharacterCount(c.Title);
   if (length > kLongestTitleOnOneLine)
     warnings.push_back("the title is " + std::to_string(length) + " characters long; the startup prompt shows about " +
@@ -139,14 +174,19 @@ void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& er
   header.StartupOptions = c.StartupPrompt ? 0 : 1;
 
   std::vector<TLanguageInput> languages;
-  std::set<std::string> names;
+  // The loader takes the first entry of a name, as its /Lang= compares
+  // names (ignoring the case of ASCII letters): a second one could never be
+  // chosen.
+  std::vector<std::string> names;
   for (const std::unique_ptr<TInputFile>& file : languageFiles) {
     const std::string& path = file->Path();
     const TLanguageText text = ReadLanguageInput(*file);
-    // The loader takes the first entry of a name; a second one could never
-    // be chosen.
-    if (!names.insert(text.Name).second)
-      throw EBuildError(path + ": language \"" + text.Name + "\" is given twice");
+    for (const std::string& name : names)
+      if (SameLanguageName(name, text.Name))
+        throw EBuildError(path + ": language \"" + text.Name + "\" is given twice" +
+                          (name == text.Name ? std::string()
+                                             : " (as \"" + name + "\" before: the loader's /Lang= ignores the case of letters)"));
+    names.push_back(text.Name);
     try {
       languages.push_back(MakeLanguageInput(text));
     } catch (const EBuildError& e) {
@@ -155,10 +195,25 @@ void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& er
   }
   const std::string block1 = BuildSetupRecords(header, languages);
 
-  TOutputFile output(c.OutputPath, "setup", inputs);
+  // A name the depfile cannot carry is refused before anything is written.
+  std::string depfileRule;
+  if (!c.DepfilePath.empty()) {
+    std::vector<TDepfileName> words;
+    for (const TInputFile* input : inputs) words.push_back({input->Path(), input->Named()});
+    depfileRule = DepfileRule({c.OutputPath, "the setup " + c.OutputPath}, words);
+  }
 
-  for (const std::string& warning : SetupWarnings(c, languages, loaderFile.Size() + fileDataSize))
-    err << "vellpack: warning: " << warning << "\n";
+  const std::vector<std::string> warnings = SetupWarnings(c, languages, loaderFile.Size() + fileDataSize);
+  for (const std::string& warning : warnings) err << "vellpack: warning: " << warning << "\n";
+  if (c.WarningsAsErrors && !warnings.empty())
+    throw EBuildError("nothing was written: --warnings-as-errors makes " +
+                      std::string(warnings.size() == 1 ? "this warning an error" : "these warnings errors"));
+
+  // Both outputs are written to temporary files, and renamed into place
+  // only once both are whole: never a new setup with an old depfile.
+  TOutputFile output(c.OutputPath, "setup", inputs);
+  std::unique_ptr<TOutputFile> depfile;
+  if (!c.DepfilePath.empty()) depfile = std::make_unique<TOutputFile>(c.DepfilePath, "depfile", inputs, &output);
 
   const std::string loader =
       loaderFile.ReadAll(kLargestLoader, "is larger than 64 MiB; the loader as built is a small program");
@@ -178,34 +233,25 @@ void RunBuildCommand(const TBuildCommand& c, std::ostream& out, std::ostream& er
   input.Block2 = block2 ? static_cast<TByteSource*>(block2.get()) : &noData;
   input.Progress = [&](uint64_t done) { progress.Update(done); };
   const TWrittenSetup setup = WriteSetup(input, output);
-  output.Commit(true);
-  progress.Finish();
-  if (!c.DepfilePath.empty()) {
-    // Neither an input nor the setup just written may be lost to it.
-    TOutputFile depfile(c.DepfilePath, "depfile", inputs, {output.AsKept()});
-    depfile.Append(Depfile(c.OutputPath, inputs));
-    depfile.Commit(false);
+  // The streamed inputs check their ends as they are read; an empty one
+  // is never read, and grows unseen unless it is looked at here.
+  for (TInputFile* streamed : {fileDataFile.get(), block2File.get()})
+    if (streamed) streamed->CheckUnchanged();
+  output.Finish(true);
+  if (depfile) {
+    depfile->Append(depfileRule);
+    depfile->Finish(false);
   }
+  progress.Finish();
 
-  if (c.Quiet) return;
-  const TSetupLayout& l = setup.Layout;
-  out << "wrote " << c.OutputPath << ": " << l.ContainerSize << " bytes\n"
-      << "  loader image   " << l.FileDataOffset << " bytes, offset table at " << l.TableOffset << "\n"
-      << "  file data      " << l.HeaderOffset - l.FileDataOffset << " bytes at " << l.FileDataOffset << "\n"
-      << "  header region  " << l.EngineBlockOffset - l.HeaderOffset << " bytes at " << l.HeaderOffset
-      << " (block 1 " << l.Block2Offset - l.Block1Offset << ", block 2 " << l.EngineBlockOffset - l.Block2Offset
-      << ")\n"
-      << "  engine block   " << l.ContainerSize - l.EngineBlockOffset << " bytes at " << l.EngineBlockOffset
-      << " (" << engine.size() << " bytes unpacked)\n"
-      << "  languages      " << languages.size() << "\n";
-  if (!c.Verbose) return;
-  if (output.Target() != c.OutputPath) out << "  written to     " << output.Target() << "\n";
-  for (const TInputFile* input : inputs)
-    out << "  read " << input->What() << " " << input->Path() << " (" << input->Size() << " bytes)\n";
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-  out << "  took " << seconds << " s\n";
+  // The summary is out before anything is renamed: a standard output that
+  // cannot take it fails the build as a whole.
+  if (!c.Quiet) WriteSummary(c, setup, engine.size(), languages.size(), inputs, output.Target(), started, out);
+  CheckStandardOutput(out);
+  // The depfile first: should the setup's rename fail, a depfile that
+  // names the new inputs only makes the build run again.
+  if (depfile) depfile->MoveIntoPlace();
+  output.MoveIntoPlace();
 }
 
 }  // namespace vell

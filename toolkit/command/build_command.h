@@ -24,6 +24,7 @@ struct TBuildCommand {
   bool Quiet = false;              // no summary
   bool Verbose = false;            // the inputs and the time in the summary
   bool ShowProgress = false;       // stderr is a terminal
+  bool WarningsAsErrors = false;   // a warning fails the build, nothing written
 };
 
 // A title longer than this does not fit one line of a message box.
@@ -31,7 +32,8 @@ constexpr size_t kLongestTitleOnOneLine = 100;
 
 struct TLanguageInput;
 
-// What may not work as meant in a setup the loader accepts: a title too
+// What may not work as meant in a setup the loader accepts: a title with
+// a control character, or blanks at its ends or only blanks; a title too
 // long for one line, a title code page no language uses, setup data
 // beyond 2 GiB (at `headerOffset`), whose offset the setup engine receives
 // as a negative number. The title is valid UTF-8.
@@ -40,10 +42,12 @@ std::vector<std::string> SetupWarnings(const TBuildCommand& command, const std::
 
 // Checks every input, then writes the setup executable to OutputPath
 // (whole or not at all), streaming the large inputs. With a DepfilePath,
-// then writes there a Make-style rule that names OutputPath as made from
-// every file read, for a build system to know when to build again. The
-// summary goes to `out`; warnings and progress to `err`. Raises EBuildError
-// with a text for the user on any fault.
+// also writes there a Make-style rule that names OutputPath as made from
+// every file read, for a build system to know when to build again; the
+// two are renamed into place together, once both are whole. The summary
+// goes to `out`, which must take it before anything is renamed; warnings
+// and progress to `err`. Raises EBuildError with a text for the user on
+// any fault, and with WarningsAsErrors on any warning, writing nothing.
 void RunBuildCommand(const TBuildCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace vell

@@ -6,7 +6,7 @@
 
 #include "toolkit/command/file_io.h"
 #include "toolkit/command/utf8_path.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {

@@ -1,7 +1,7 @@
 #include "toolkit/command/command_output.h"
 
 #include "toolkit/command/utf8_path.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {
@@ -16,28 +16,33 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 TOutputFile::TOutputFile(const std::string& path, const std::string& what,
-                         const std::vector<const TInputFile*>& inputs, const std::vector<TKept>& kept)
+                         const std::vector<const TInputFile*>& inputs, const TOutputFile* sibling)
     : What(what) {
   const std::string cannot = "cannot write the " + what + " to ";
   TFileStatus status;
-  bool exists = false;
   try {
+    // What the name leads to, before its links are followed one by one: a
+    // pipe given as /dev/fd/N is a link to no name at all.
+    TargetExists = QueryPath(path, status);
+    if (TargetExists && !status.Kind.empty())
+      throw EBuildError(cannot + path + ": it is " + status.Kind + "; give the path of a file");
     TargetPath = FollowLinks(path);
-    exists = QueryPath(TargetPath, status);
+    TargetExists = QueryPath(TargetPath, status);
   } catch (const ESystemError& e) {
     throw EBuildError(cannot + path + ": " + e.what());
   }
   const std::string shown = TargetPath == path ? path : path + " (" + TargetPath + ")";
-  if (exists && !status.Kind.empty())
+  if (TargetExists && !status.Kind.empty())
     throw EBuildError(cannot + shown + ": it is " + status.Kind + "; give the path of a file");
-  if (exists) {
+  TargetIdentity = status.Identity;
+  if (TargetExists) {
     for (const TInputFile* input : inputs)
-      if (status.Identity == input->Identity())
+      if (TargetIdentity == input->Identity())
         throw EBuildError(cannot + shown + ": it is " + input->Named() + "; vellpack does not overwrite its inputs");
-    for (const TKept& k : kept)
-      if (status.Identity == k.Identity)
-        throw EBuildError(cannot + shown + ": it is " + k.Named + ", which vellpack has just written");
   }
+  if (sibling && (sibling->TargetPath == TargetPath ||
+                  (TargetExists && sibling->TargetExists && sibling->TargetIdentity == TargetIdentity)))
+    throw EBuildError(cannot + shown + ": the " + sibling->What + " is written there");
 
   TSignalBlock block;
   try {
@@ -91,15 +96,17 @@ void TOutputFile::Overwrite(uint64_t offset, const void* data, size_t size) {
   WriteAll(static_cast<const char*>(data), size, offset);
 }
 
-void TOutputFile::Commit(bool executable) {
+void TOutputFile::Finish(bool executable) {
   Flush();
   try {
     File.Finish(executable);
-    WrittenIdentity = File.Status().Identity;
     File.Close();
   } catch (const ESystemError& e) {
     throw EBuildError("cannot write " + TargetPath + ": " + e.what());
   }
+}
+
+void TOutputFile::MoveIntoPlace() {
   TSignalBlock block;
   try {
     RenameOver(TempPath, TargetPath);

@@ -1,7 +1,8 @@
 #pragma once
 // An output of the command line, the setup executable or its depfile, as it
 // is written: into a temporary file in the folder of the output, renamed
-// into place only when it is whole. Whatever happens before (an error, an
+// into place only when it is whole (and when the run has several outputs,
+// only once all of them are). Whatever happens before (an error, an
 // exception, an interruption: see command_signals.h), the temporary file is
 // removed and the output stays as it was.
 
@@ -17,21 +18,15 @@ namespace vell {
 
 class TOutputFile : public TByteSink {
  public:
-  // A file that an output may not replace: an input, or an output written
-  // before it.
-  struct TKept {
-    TFileIdentity Identity;
-    std::string Named;  // "the setup engine PATH"
-  };
-
   // Checks where `path` leads and creates the temporary file beside that.
   // On the host a symbolic link is followed to the file it names, which is
   // replaced. Raises EBuildError when the output exists and is not a
-  // regular file (a directory, a device, a FIFO or a socket), when it is
-  // one of `inputs` or `kept` under any name, or when no file can be created
-  // in its folder. `what` names the output in messages ("setup").
+  // regular file (a directory, a device, a pipe or a socket), when it is
+  // one of `inputs` under any name, when it is where `sibling` (another
+  // output of the same run) is written, or when no file can be created in
+  // its folder. `what` names the output in messages ("setup").
   TOutputFile(const std::string& path, const std::string& what, const std::vector<const TInputFile*>& inputs,
-              const std::vector<TKept>& kept = {});
+              const TOutputFile* sibling = nullptr);
   ~TOutputFile() override;
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
@@ -42,16 +37,22 @@ class TOutputFile : public TByteSink {
   using TByteSink::Append;
 
   // Writes what is buffered, makes the file readable (and with
-  // `executable`, runnable) for everyone the umask allows, syncs it and
-  // renames it over the output. Raises EBuildError when any step fails;
-  // the temporary file is then removed.
-  void Commit(bool executable);
+  // `executable`, runnable) for everyone the umask allows, syncs and
+  // closes it: then only MoveIntoPlace is left. Raises EBuildError when
+  // any step fails.
+  void Finish(bool executable);
+  // Renames the finished file over the output. Raises EBuildError when it
+  // cannot.
+  void MoveIntoPlace();
+  // Finish, then MoveIntoPlace. On any failure, here or before, the
+  // temporary file is removed when the object ends.
+  void Commit(bool executable) {
+    Finish(executable);
+    MoveIntoPlace();
+  }
 
   // The file that is replaced: the output with its links followed.
   const std::string& Target() const { return TargetPath; }
-  // Once committed, the output as a file that a later output may not
-  // replace.
-  TKept AsKept() const { return {WrittenIdentity, "the " + What + " " + TargetPath}; }
 
  private:
   void Flush();
@@ -63,7 +64,8 @@ class TOutputFile : public TByteSink {
   TSystemFile File;
   uint64_t Written = 0;  // bytes in the file; the rest are Pending
   std::string Pending;
-  TFileIdentity WrittenIdentity;
+  bool TargetExists = false;
+  TFileIdentity TargetIdentity;  // when it exists
   TRemoveOnSignal SignalCleanup;
 };
 

@@ -5,15 +5,24 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace vell {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a user, a
+// pipeline or a resource limit sends to a build. SIGXFSZ is not among
+// them: it is ignored instead, so that the write itself fails.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGPIPE};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// The file to remove; replaced only while the signals are blocked, so the
-// handler sees either the old or the new pointer, never a part.
-char* volatile PathToRemove = nullptr;
+// The files to remove; a slot changes only while the signals are blocked,
+// so the handler sees either the old or the new pointer, never a part.
+char* volatile PathsToRemove[TRemoveOnSignal::kMostFiles] = {};
+int RegisteredFiles = 0;
+struct sigaction PreviousActions[kSignalCount];
+struct sigaction PreviousFileSizeAction;
 
 sigset_t Blocked() {
   sigset_t set;
@@ -24,7 +33,8 @@ sigset_t Blocked() {
 
 extern "C" void RemoveAndReraise(int signal) {
   const int savedErrno = errno;
-  if (char* path = PathToRemove) unlink(path);
+  for (char* volatile& slot : PathsToRemove)
+    if (char* path = slot) unlink(path);
   // The default action, raised again once the handler's own blocking is
   // lifted, ends the process with this signal's exit status.
   struct sigaction defaults;
@@ -40,10 +50,25 @@ extern "C" void RemoveAndReraise(int signal) {
   errno = savedErrno;
 }
 
-void SetPath(const std::string* path) {
-  char* old = PathToRemove;
-  PathToRemove = path ? strdup(path->c_str()) : nullptr;
-  free(old);
+void InstallHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = RemoveAndReraise;
+  action.sa_mask = Blocked();
+  for (int i = 0; i < kSignalCount; ++i) {
+    sigaction(kSignals[i], nullptr, &PreviousActions[i]);
+    if (PreviousActions[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  }
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &PreviousFileSizeAction);
+}
+
+void RestoreHandlers() {
+  for (int i = 0; i < kSignalCount; ++i)
+    if (PreviousActions[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &PreviousActions[i], nullptr);
+  sigaction(SIGXFSZ, &PreviousFileSizeAction, nullptr);
 }
 
 }  // namespace
@@ -56,29 +81,33 @@ TSignalBlock::TSignalBlock() {
 TSignalBlock::~TSignalBlock() { sigprocmask(SIG_SETMASK, &Previous, nullptr); }
 
 void TRemoveOnSignal::Register(const std::string& path) {
-  SetPath(&path);
-  if (Installed) return;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = RemoveAndReraise;
-  action.sa_mask = Blocked();
-  for (int i = 0; i < 3; ++i) {
-    sigaction(kSignals[i], nullptr, &Previous[i]);
-    if (Previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  char* copy = strdup(path.c_str());
+  if (!copy) throw std::bad_alloc();
+  if (Slot < 0) {
+    for (int i = 0; i < kMostFiles && Slot < 0; ++i)
+      if (!PathsToRemove[i]) Slot = i;
+    if (Slot < 0) {
+      free(copy);
+      throw std::logic_error("too many files to remove on a signal");
+    }
+    if (RegisteredFiles++ == 0) InstallHandlers();
   }
-  Installed = true;
+  char* old = PathsToRemove[Slot];
+  PathsToRemove[Slot] = copy;
+  free(old);
 }
 
 void TRemoveOnSignal::Forget() {
-  SetPath(nullptr);
-  if (!Installed) return;
-  for (int i = 0; i < 3; ++i)
-    if (Previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &Previous[i], nullptr);
-  Installed = false;
+  if (Slot < 0) return;
+  char* old = PathsToRemove[Slot];
+  PathsToRemove[Slot] = nullptr;
+  free(old);
+  Slot = -1;
+  if (--RegisteredFiles == 0) RestoreHandlers();
 }
 
 TRemoveOnSignal::~TRemoveOnSignal() {
-  if (!Installed && !PathToRemove) return;
+  if (Slot < 0) return;
   TSignalBlock block;
   Forget();
 }

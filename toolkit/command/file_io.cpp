@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/exceptions.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {
@@ -13,12 +14,33 @@ constexpr uint32_t kErrorReadFault = 30;  // ERROR_READ_FAULT
 
 }  // namespace
 
+TAttemptResult RetryWhileHeld(const std::function<TAttemptResult()>& attempt,
+                              const std::function<void(unsigned)>& sleep) {
+  unsigned slept = 0;
+  for (unsigned pause = 10;; pause = std::min(pause * 2, 500u)) {
+    const TAttemptResult result = attempt();
+    if (result != arHeld || slept >= kHeldFileWaitMs) return result;
+    pause = std::min(pause, kHeldFileWaitMs - slept);
+    sleep(pause);
+    slept += pause;
+  }
+}
+
 TInputFile::TInputFile(const std::string& path, const std::string& what) : FilePath(path), Name(what) {
   TFileStatus status;
   try {
     File.OpenToRead(path);
     status = File.Status();
   } catch (const ESystemError& e) {
+    // A socket cannot be opened at all ("No such device or address"):
+    // say what it is instead.
+    TFileStatus named;
+    try {
+      if (QueryPath(path, named) && !named.Kind.empty())
+        throw EBuildError("cannot read " + Named() + ": it is " + named.Kind + ", not a file");
+    } catch (const ESystemError&) {
+      // The first reason stands.
+    }
     throw EBuildError("cannot read " + Named() + ": " + e.what());
   }
   if (!status.Kind.empty()) throw EBuildError("cannot read " + Named() + ": it is " + status.Kind + ", not a file");
@@ -78,14 +100,14 @@ uint32_t TInputFileReader::Read(void* buffer, uint32_t count) {
         // Large reads bypass the buffer; small ones refill it.
         if (wanted - done >= kBufferSize) {
           File.ReadAt(at, out + done, wanted - done);
-          Consumed += wanted - done;
+          Count(at, at + (wanted - done));
           done = wanted;
           break;
         }
         Buffer.resize(size_t(std::min<uint64_t>(kBufferSize, size - at)));
         BufferStart = at;
         File.ReadAt(at, &Buffer[0], Buffer.size());
-        Consumed += Buffer.size();
+        Count(at, at + Buffer.size());
       }
       const size_t inBuffer = size_t(at - BufferStart);
       const uint32_t n = uint32_t(std::min<uint64_t>(wanted - done, Buffer.size() - inBuffer));
@@ -100,6 +122,28 @@ uint32_t TInputFileReader::Read(void* buffer, uint32_t count) {
   Position += done;
   if (OnRead) OnRead(Consumed);
   return done;
+}
+
+void TInputFileReader::Count(uint64_t start, uint64_t end) {
+  // The ranges stay apart: one that touches or overlaps the new one is
+  // merged into it, and only what was not counted yet is added.
+  auto next = ReadRanges.upper_bound(start);
+  if (next != ReadRanges.begin()) {
+    const auto before = std::prev(next);
+    if (before->second >= start) {
+      start = before->first;
+      end = std::max(end, before->second);
+      Consumed -= before->second - before->first;
+      ReadRanges.erase(before);
+    }
+  }
+  for (next = ReadRanges.lower_bound(start); next != ReadRanges.end() && next->first <= end;) {
+    end = std::max(end, next->second);
+    Consumed -= next->second - next->first;
+    next = ReadRanges.erase(next);
+  }
+  ReadRanges[start] = end;
+  Consumed += end - start;
 }
 
 void TInputFileReader::Write(const void*, uint32_t) {

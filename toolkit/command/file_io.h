@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -41,7 +42,7 @@ struct TFileIdentity {
 
 struct TFileStatus {
   // "" for a regular file; else what it is, for a message: "a directory",
-  // "a FIFO", "a device", ...
+  // "a pipe" (a FIFO), "a device", ...
   std::string Kind;
   uint64_t Size = 0;
   TFileIdentity Identity;
@@ -61,8 +62,11 @@ class TSystemFile {
   // it from a file.
   void OpenToRead(const std::string& path);
   // Creates a new file for writing whose name is `base` and a suffix of its
-  // own, and returns that name. Only its owner can use it until Finish; it
-  // can be removed while it is open.
+  // own, and returns that name. Where the suffix would make the name too
+  // long for its folder, the end of `base`'s last part is cut off so that
+  // the name is no longer than `base`: a final name that fits has a
+  // temporary one. Only its owner can use it until Finish; it can be
+  // removed while it is open.
   std::string CreateUnique(const std::string& base);
 
   TFileStatus Status() const;
@@ -92,8 +96,20 @@ bool QueryPath(const std::string& path, TFileStatus& status);
 // symbolic links lead to, which need not exist; on Windows `path` itself
 // (a link there is replaced, not followed).
 std::string FollowLinks(const std::string& path);
-// Renames `from` over `to`, replacing it whole.
+// Renames `from` over `to`, replacing it whole. On Windows, while another
+// process holds either file (a virus scanner that opened the new file),
+// it tries again for a few seconds before it gives up.
 void RenameOver(const std::string& from, const std::string& to);
+
+enum TAttemptResult { arDone, arHeld, arFailed };
+// The longest a file held by another process is waited for, in all.
+constexpr unsigned kHeldFileWaitMs = 5000;
+// Repeats `attempt` while it says arHeld, sleeping between the attempts
+// through `sleep` (in milliseconds, growing from 10 to 500), until
+// kHeldFileWaitMs have been slept; then gives up. Returns the result of
+// the last attempt.
+TAttemptResult RetryWhileHeld(const std::function<TAttemptResult()>& attempt,
+                              const std::function<void(unsigned)>& sleep);
 // Removes `path` if it can; a failure is not reported.
 void RemoveFile(const std::string& path);
 
@@ -101,7 +117,7 @@ class TInputFile {
  public:
   // Opens `path`, called `what` ("setup engine", "file data", ...) in every
   // message. Raises EBuildError when it cannot be opened or is not a
-  // regular file (a directory, a device, a FIFO or a socket).
+  // regular file (a directory, a device, a pipe or a socket).
   TInputFile(const std::string& path, const std::string& what);
   TInputFile(const TInputFile&) = delete;
   TInputFile& operator=(const TInputFile&) = delete;
@@ -165,7 +181,8 @@ class TInputFileReader : public TCustomFile {
 
   // The first read fault, or "".
   const std::string& Failure() const { return FirstFailure; }
-  // Bytes read from the file so far.
+  // Bytes of the file read so far, each counted once however often it
+  // was read.
   uint64_t BytesRead() const { return Consumed; }
   // Told BytesRead() after each read from the file, for a progress display.
   std::function<void(uint64_t)> OnRead;
@@ -173,12 +190,16 @@ class TInputFileReader : public TCustomFile {
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
 
+  // Notes that bytes `start` to `end` were read from the file.
+  void Count(uint64_t start, uint64_t end);
+
   TInputFile& File;
   uint64_t Position = 0;
   std::string Buffer;
   uint64_t BufferStart = 0;  // file offset of Buffer[0]
   std::string FirstFailure;
   uint64_t Consumed = 0;
+  std::map<uint64_t, uint64_t> ReadRanges;  // start to end of what was read, apart
 };
 
 }  // namespace vell

@@ -22,7 +22,7 @@ TFileStatus StatusOf(const struct stat& st) {
                 : S_ISDIR(st.st_mode)  ? "a directory"
                 : S_ISCHR(st.st_mode)  ? "a character device"
                 : S_ISBLK(st.st_mode)  ? "a block device"
-                : S_ISFIFO(st.st_mode) ? "a FIFO"
+                : S_ISFIFO(st.st_mode) ? "a pipe"
                 : S_ISSOCK(st.st_mode) ? "a socket"
                                        : "not a regular file";
   status.Size = uint64_t(st.st_size);
@@ -49,8 +49,20 @@ void TSystemFile::OpenToRead(const std::string& path) {
 }
 
 std::string TSystemFile::CreateUnique(const std::string& base) {
-  std::string path = base + ".XXXXXX";
+  constexpr char kSuffix[] = ".XXXXXX";
+  constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+  std::string path = base + kSuffix;
   Descriptor = TFileDescriptor(mkostemp(&path[0], O_CLOEXEC));
+  const size_t nameLength = base.size() - (base.rfind('/') + 1);
+  if (!Descriptor && errno == ENAMETOOLONG && nameLength > kSuffixLength) {
+    // The final name fits its folder and the suffix made it too long: the
+    // temporary name is then as long as the final one, its end cut off
+    // (at a character's start, so that it stays UTF-8 for messages).
+    size_t cut = base.size() - kSuffixLength;
+    while ((uint8_t(base[cut]) & 0xC0) == 0x80) --cut;
+    path = base.substr(0, cut) + kSuffix;
+    Descriptor = TFileDescriptor(mkostemp(&path[0], O_CLOEXEC));
+  }
   if (!Descriptor) RaiseErrno();
   return path;
 }

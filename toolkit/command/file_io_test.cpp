@@ -10,7 +10,7 @@
 
 #include "toolkit/command/command_output.h"
 #include "toolkit/command/utf8_path.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {
@@ -98,6 +98,62 @@ TEST_F(FileIo, InputsChangedWhileReadAreRefused) {
   TInputFileReader reader(shrunk);
   EXPECT_THROW(reader.Read(buffer, sizeof buffer), EFileError);
   EXPECT_NE(reader.Failure().find("it ends after 5 of its 14 bytes"), std::string::npos) << reader.Failure();
+}
+
+// The inspector's reader counts each byte of the file once, however often
+// the reader comes back to it.
+TEST_F(FileIo, ReaderCountsTheBytesOfTheFile) {
+  std::ofstream(Dir / "setup.bin", std::ios::binary) << std::string(300 * 1024, 'x');
+  const struct {
+    std::vector<std::pair<uint64_t, uint32_t>> reads;  // position, count
+    uint64_t counted;
+  } cases[] = {
+      {{{0, 10}}, 64 * 1024},                          // a buffer's worth
+      {{{0, 10}, {0, 10}, {100, 10}}, 64 * 1024},      // the same buffer again
+      {{{0, 10}, {200 * 1024, 10}, {0, 10}}, 128 * 1024},  // refilled, counted once
+      {{{0, 100 * 1024}}, 100 * 1024},                 // past the buffer, read directly
+      {{{10, 100 * 1024}, {0, 10}}, 100 * 1024 + 10},  // touching ranges
+      {{{290 * 1024, 100}}, 10 * 1024},                // the end of the file
+  };
+  for (const auto& c : cases) {
+    TInputFile file(Path("setup.bin"), "setup");
+    TInputFileReader reader(file);
+    std::string buffer(100 * 1024, '\0');
+    for (const auto& [position, count] : c.reads) {
+      reader.SeekTo(position);
+      reader.Read(&buffer[0], count);
+    }
+    EXPECT_EQ(reader.BytesRead(), c.counted) << c.reads.size();
+  }
+}
+
+// A rename is tried again while another process holds the file, for a
+// bounded time, and not at all after another failure.
+TEST(RetryWhileHeld, WaitsABoundedTimeForAHeldFile) {
+  const struct {
+    std::vector<TAttemptResult> results;  // of the attempts, the last repeated
+    TAttemptResult result;
+    unsigned slept;
+  } cases[] = {
+      {{arDone}, arDone, 0},
+      {{arFailed}, arFailed, 0},
+      {{arHeld, arHeld, arDone}, arDone, 10 + 20},
+      {{arHeld, arFailed}, arFailed, 10},
+      {{arHeld}, arHeld, kHeldFileWaitMs},
+  };
+  for (const auto& c : cases) {
+    size_t attempts = 0;
+    unsigned slept = 0, longest = 0;
+    const TAttemptResult result = RetryWhileHeld(
+        [&] { return c.results[std::min(attempts++, c.results.size() - 1)]; },
+        [&](unsigned ms) {
+          slept += ms;
+          longest = std::max(longest, ms);
+        });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(slept, c.slept);
+    EXPECT_LE(longest, 500u);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace {
 [[noreturn]] void Raise(DWORD error) { throw ESystemError(WindowsErrorText(error)); }
 [[noreturn]] void RaiseLastError() { Raise(GetLastError()); }
 
+// The longest name of a file in a folder: in UTF-16 units on NTFS, FAT32
+// and exFAT, in bytes on the Unix file systems under Wine.
+constexpr size_t kLongestName = 255;
+
 // ReadFile and WriteFile take a 32-bit count; a few MiB at a time is plenty.
 constexpr size_t kLargestCall = 4 << 20;
 
@@ -57,7 +61,7 @@ TSystemFile::~TSystemFile() {
 void TSystemFile::OpenToRead(const std::string& path) {
   // Others may keep the file open, even for writing, as long as they let
   // it be read.
-  const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) RaiseLastError();
@@ -65,16 +69,30 @@ void TSystemFile::OpenToRead(const std::string& path) {
 }
 
 std::string TSystemFile::CreateUnique(const std::string& base) {
-  const std::wstring wideBase = WideFromUtf8(base);
+  std::wstring wideBase = WideFromUtf8(base);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     snprintf(suffix, sizeof suffix, ".%lx-%lx.tmp", GetCurrentProcessId(), (GetTickCount() + attempt) & 0xFFFFFF);
+    const size_t suffixLength = strlen(suffix);
+    // A name may have 255 UTF-16 units on Windows, and 255 bytes of UTF-8
+    // where Wine keeps it on a Unix file system: the temporary name fits
+    // wherever the final one does, with as much of that name cut off as
+    // it needs.
+    const size_t nameStart = wideBase.find_last_of(L"\\/:") + 1;
+    size_t units = wideBase.size() - nameStart, bytes = Utf8FromWide(wideBase.substr(nameStart)).size();
+    while (units > suffixLength && (units + suffixLength > kLongestName || bytes + suffixLength > kLongestName)) {
+      const size_t length = wideBase.size() >= 2 && IS_LOW_SURROGATE(wideBase.back()) ? 2 : 1;
+      bytes -= Utf8FromWide(wideBase.substr(wideBase.size() - length)).size();
+      units -= length;
+      wideBase.resize(wideBase.size() - length);
+    }
+    const std::wstring path = wideBase + std::wstring(suffix, suffix + suffixLength);
     // Shared for deletion only: a Ctrl-C removes it while it is open.
-    const HANDLE file = CreateFileW((wideBase + std::wstring(suffix, suffix + strlen(suffix))).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(ExtendedPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       Handle = file;
-      return base + suffix;
+      return Utf8FromWide(path);
     }
     if (GetLastError() != ERROR_FILE_EXISTS) RaiseLastError();
   }
@@ -119,7 +137,7 @@ void TSystemFile::Close() {
 }
 
 bool QueryPath(const std::string& path, TFileStatus& status) {
-  const THandle file(OpenToQuery(WideFromUtf8(path)));
+  const THandle file(OpenToQuery(WidePath(path)));
   if (!file) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
@@ -132,11 +150,23 @@ bool QueryPath(const std::string& path, TFileStatus& status) {
 std::string FollowLinks(const std::string& path) { return path; }
 
 void RenameOver(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    RaiseLastError();
+  const std::wstring source = WidePath(from), target = WidePath(to);
+  DWORD error = 0;
+  const TAttemptResult result = RetryWhileHeld(
+      [&] {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+          return arDone;
+        error = GetLastError();
+        // A virus scanner or an indexer that has the old file open, or the
+        // new one just written, lets go of it in a moment.
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION
+                   ? arHeld
+                   : arFailed;
+      },
+      [](unsigned milliseconds) { Sleep(milliseconds); });
+  if (result != arDone) Raise(error);
 }
 
-void RemoveFile(const std::string& path) { DeleteFileW(WideFromUtf8(path).c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
 
 }  // namespace vell

@@ -17,8 +17,14 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Readies std::cout and std::cerr for UTF-8 text. On Windows they write
 // bytes as they are ("\n" stays one byte, as on the host), and a console
-// is written in UTF-16 so that any character shows. No-op on the host.
+// is written in UTF-16 so that any character shows. On the host std::cout
+// writes to its descriptor through a buffer of its own, which keeps the
+// reason of a write that fails.
 void PrepareStandardStreams();
+
+// The system's reason why a write to standard output failed, once one
+// has; "" when none has, or where the system does not keep it.
+std::string StandardOutputFailure();
 
 // Whether standard error is a terminal (on Windows a console), where a
 // progress line may be redrawn in place.

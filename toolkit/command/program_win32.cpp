@@ -115,6 +115,9 @@ void PrepareStandardStreams() {
   Prepare(std::cerr, stderr, STD_ERROR_HANDLE);
 }
 
+// The C library keeps the reason in errno, which FlushFailure reads.
+std::string StandardOutputFailure() { return ""; }
+
 bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
 std::string RunningExecutablePath() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -12,12 +13,15 @@
 #include "toolkit/command/command_progress.h"
 #include "toolkit/command/file_io.h"
 #include "toolkit/command/program.h"
+#include "toolkit/command/response_files.h"
+#include "toolkit/command/standard_streams.h"
 #include "toolkit/command/utf8_path.h"
 #include "toolkit/inspector/inspect_json.h"
 #include "toolkit/inspector/setup_inspector.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/code_pages.h"
+#include "toolkit/texts/utf8.h"
 
 namespace vell {
 namespace {
@@ -33,6 +37,8 @@ constexpr char kMainHelp[] =
     "  inspect    check a setup executable the way the loader will\n"
     "  languages  list the languages installed with vellpack\n"
     "\n"
+    "An argument @FILE is replaced by the lines of FILE, one argument per line\n"
+    "(UTF-8; empty lines are skipped). '--' ends the options.\n"
     "'vellpack COMMAND --help' describes a command.\n";
 
 constexpr char kBuildHelp[] =
@@ -41,12 +47,13 @@ constexpr char kBuildHelp[] =
     "\n"
     "Makes a setup executable: the loader with its offset table filled in, the\n"
     "file data, the setup header and languages (block 1), block 2 and the setup\n"
-    "engine. The same inputs always give the same bytes. The output is written\n"
-    "to a new file in its folder and renamed into place, so a failed or\n"
-    "interrupted build leaves nothing behind; a symbolic link is followed and\n"
-    "the file it names is replaced (on Windows the link itself is). An\n"
-    "output that is not a regular file (a directory, device, FIFO or socket),\n"
-    "or that is one of the inputs, is refused.\n"
+    "engine. The same inputs always give the same bytes. The output (and the\n"
+    "depfile) is written to a new file in its folder and renamed into place\n"
+    "once all is written, so a failed or interrupted build leaves nothing\n"
+    "behind; a symbolic link is followed and the file it names is replaced (on\n"
+    "Windows the link itself is). An output that is not a regular file (a\n"
+    "directory, device, pipe or socket), or that is one of the inputs, is\n"
+    "refused.\n"
     "\n"
     "Options:\n"
     "  --loader FILE            the loader executable as built (default: the\n"
@@ -73,21 +80,26 @@ constexpr char kBuildHelp[] =
     "  --depfile FILE           also write a Make-style rule that names the output\n"
     "                           as made from every file read (loader, engine,\n"
     "                           language files, file data, block 2), for a build\n"
-    "                           system to build again when one of them changes\n"
+    "                           system to build again when one of them changes;\n"
+    "                           a name Make or Ninja cannot read back is refused\n"
+    "  --warnings-as-errors     a warning fails the build: exit status 1, nothing\n"
+    "                           written\n"
     "  --quiet, -q              no summary of what was written\n"
     "  --verbose, -v            the summary names every input and the time taken\n"
-    "  --help                   show this text\n"
+    "  --help, -h               show this text\n"
     "\n"
-    "Warnings on stderr (the setup is still written): a title too long for one\n"
-    "line of the prompt, a title code page no language of the setup uses, and\n"
+    "Warnings on stderr (the setup is still written): a title with a control\n"
+    "character, with blanks at its ends or only blanks, or too long for one\n"
+    "line of the prompt; a title code page no language of the setup uses; and\n"
     "setup data beyond 2 GiB, whose offset the setup engine receives as a\n"
     "negative number. A build that takes more than a second shows its progress\n"
     "when stderr is a terminal.\n"
     "\n"
-    "Exit status: 0 when written, 1 on bad input, 2 on a usage error.\n";
+    "Exit status: 0 when written, 1 on bad input or when the setup or the\n"
+    "summary cannot be written, 2 on a usage error.\n";
 
 constexpr char kInspectHelp[] =
-    "Usage: vellpack inspect [--json] [--quiet | --verbose] FILE\n"
+    "Usage: vellpack inspect [--json] [--quiet | --verbose] [--] FILE\n"
     "\n"
     "Checks a setup executable with the loader's own code and reports the offset\n"
     "table, the container checks in the loader's order (version, table CRC, file\n"
@@ -98,11 +110,14 @@ constexpr char kInspectHelp[] =
     "\n"
     "  --json         the same findings as one JSON document (schema in the README)\n"
     "  --quiet, -q    no report: the exit status alone\n"
-    "  --verbose, -v  also say on stderr how much was read and how long it took\n"
+    "  --verbose, -v  also say on stderr how many bytes of the file were read and\n"
+    "                 how long it took\n"
+    "  --help, -h     show this text\n"
     "\n"
     "Exit status: 0 when the loader accepts the file whichever language it\n"
     "chooses, 1 when it would reject it, 2 on a usage error, 3 when the file\n"
-    "cannot be read (missing, a directory, a read error).\n";
+    "cannot be read (missing, a directory, a read error). A report that cannot\n"
+    "be written to standard output turns 0 into 1.\n";
 
 constexpr char kLanguagesHelp[] =
     "Usage: vellpack languages\n"
@@ -125,8 +140,18 @@ class TArgs {
 
   bool Done() const { return Next >= Args.size(); }
   const std::string& Peek() const { return Args[Next]; }
+  // Takes "--", after which no argument is an option.
+  bool TakeEndOfOptions() {
+    if (Ended || Args[Next] != "--") return false;
+    Ended = true;
+    ++Next;
+    return true;
+  }
+  bool OptionsEnded() const { return Ended; }
+  bool IsHelp() const { return !Ended && (Args[Next] == "--help" || Args[Next] == "-h"); }
   // True when the current argument is `name`; `value` receives its value.
   bool Take(const std::string& name, std::string& value) {
+    if (Ended) return false;
     const std::string& a = Args[Next];
     if (a == name) {
       if (Next + 1 >= Args.size()) throw EUsageError(name + " needs a value");
@@ -142,6 +167,7 @@ class TArgs {
     return true;
   }
   bool TakeFlag(const std::string& name, const std::string& shortName = "") {
+    if (Ended) return false;
     if (Args[Next] != name && (shortName.empty() || Args[Next] != shortName)) return false;
     ++Next;
     return true;
@@ -151,9 +177,11 @@ class TArgs {
  private:
   const std::vector<std::string>& Args;
   size_t Next = 1;  // after the command
+  bool Ended = false;
 };
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
 
 uint8_t ParseLangDetect(const std::string& v) {
   if (v == "ui" || v == "0") return 0;
@@ -205,10 +233,12 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   TArgs a(args);
   std::string v;
   while (!a.Done()) {
-    if (IsHelp(a.Peek())) {
+    if (a.IsHelp()) {
       out << kBuildHelp;
       return kExitOk;
     }
+    if (a.TakeEndOfOptions()) continue;
+    if (a.OptionsEnded()) throw EUsageError("build takes only options, not \"" + a.Peek() + "\"");
     if (a.Take("--loader", c.LoaderPath) || a.Take("--engine", c.EnginePath) || a.Take("--title", c.Title) ||
         a.Take("--output", c.OutputPath) || a.Take("-o", c.OutputPath) || a.Take("--file-data", c.FileDataPath) ||
         a.Take("--block2", c.Block2Path) || a.Take("--depfile", c.DepfilePath))
@@ -217,6 +247,8 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       c.Quiet = true;
     } else if (a.TakeFlag("--verbose", "-v")) {
       c.Verbose = true;
+    } else if (a.TakeFlag("--warnings-as-errors")) {
+      c.WarningsAsErrors = true;
     } else if (a.Take("--language", v)) {
       languages.push_back(v);
     } else if (a.Take("--title-code-page", v)) {
@@ -264,18 +296,19 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::string path;
   bool json = false, quiet = false, verbose = false;
   while (!a.Done()) {
-    if (IsHelp(a.Peek())) {
+    if (a.IsHelp()) {
       out << kInspectHelp;
       return kExitOk;
     }
+    if (a.TakeEndOfOptions()) continue;
     if (a.TakeFlag("--json")) {
       json = true;
     } else if (a.TakeFlag("--quiet", "-q")) {
       quiet = true;
     } else if (a.TakeFlag("--verbose", "-v")) {
       verbose = true;
-    } else if (a.Peek().size() > 1 && a.Peek()[0] == '-') {
-      throw EUsageError("unknown option \"" + a.Peek() + "\"");
+    } else if (!a.OptionsEnded() && a.Peek().size() > 1 && a.Peek()[0] == '-') {
+      throw EUsageError("unknown option \"" + a.Peek() + "\" (after --, a file may begin with -)");
     } else {
       if (!path.empty()) throw EUsageError("inspect takes one file");
       path = a.TakePositional();
@@ -321,10 +354,11 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int Languages(const std::vector<std::string>& args, std::ostream& out, const std::string& shareDir) {
   TArgs a(args);
   while (!a.Done()) {
-    if (IsHelp(a.Peek())) {
+    if (a.IsHelp()) {
       out << kLanguagesHelp;
       return kExitOk;
     }
+    if (a.TakeEndOfOptions()) continue;
     throw EUsageError("languages takes no arguments, not \"" + a.Peek() + "\"");
   }
   if (shareDir.empty()) throw EBuildError("no languages are installed: this vellpack is not installed");
@@ -344,10 +378,21 @@ std::string InstalledShareDir() {
   return Utf8FromPath(PathFromUtf8(exe).parent_path().parent_path() / "share" / "vell");
 }
 
-int RunVellpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int RunVellpackProgram(const std::vector<std::string>& args, const std::string& shareDir, bool errIsTerminal) {
+  return FinishStandardStreams(RunVellpack(args, std::cout, std::cerr, shareDir, errIsTerminal));
+}
+
+int RunVellpack(const std::vector<std::string>& givenArgs, std::ostream& out, std::ostream& err,
                 const std::string& shareDir, bool errIsTerminal) {
-  const std::string command = args.empty() ? "" : args[0];
+  std::string command = givenArgs.empty() ? "" : givenArgs[0];
   try {
+    std::vector<std::string> args;
+    try {
+      args = ExpandResponseFiles(givenArgs);
+    } catch (const EBuildError& e) {
+      throw EUsageError(e.what());
+    }
+    command = args.empty() ? "" : args[0];
     if (command == "build") return Build(args, out, err, shareDir, errIsTerminal);
     if (command == "inspect") return Inspect(args, out, err, errIsTerminal);
     if (command == "languages") return Languages(args, out, shareDir);

@@ -201,10 +201,22 @@ TEST_F(VellpackCli, RefusesWhatItCannotUse) {
   Write("percent.txt", en + "5=50%x\n");
   Write("argument.txt", replaced("%1. Do", "%1 into %2. Do"));
   Write("en2.txt", en);
+  Write("EN-file.txt", replaced("Name=en", "Name=EN"));
+  Write("tab-name.txt", replaced("Name=en", "Name=e\\tn"));
+  Write("blank-name.txt", replaced("Name=en", "Name=en "));
+  // "Name" in UTF-16, as Windows editors save "Unicode" text.
+  Write("utf16.txt", std::string("\xFF\xFEN\0a\0m\0e\0", 10));
+  Write("data=1.bin", "file data");
 
   fs::create_directory(Dir / "folder");
   std::vector<std::string> twice = BuildArgs();
   twice.insert(twice.end(), {"--language", Path("en2.txt")});
+  std::vector<std::string> caseVariant = BuildArgs();
+  caseVariant.insert(caseVariant.end(), {"--language", Path("EN-file.txt")});
+  std::vector<std::string> warningsAsErrors = With({{"--title-code-page", "932"}});
+  warningsAsErrors.push_back("--warnings-as-errors");
+  std::vector<std::string> afterOptions = BuildArgs();
+  afterOptions.insert(afterOptions.end(), {"--", "--quiet"});
   // Sparse: the size alone is refused, before anything is read.
   {
     std::ofstream(Dir / "huge.bin");
@@ -245,6 +257,26 @@ TEST_F(VellpackCli, RefusesWhatItCannotUse) {
       {With({{"--language", Path("argument.txt")}}), kExitFailure,
        Path("argument.txt") + ":16: message 152 (text of the startup prompt) uses %2"},
       {twice, kExitFailure, "\"en\" is given twice"},
+      // Names the loader's /Lang= could not tell apart or could not be given.
+      {caseVariant, kExitFailure,
+       Path("EN-file.txt") + ": language \"EN\" is given twice (as \"en\" before: the loader's /Lang= ignores the "
+       "case of letters)"},
+      {With({{"--language", Path("tab-name.txt")}}), kExitFailure,
+       "Name holds a control character (U+0009), which /Lang= cannot give"},
+      {With({{"--language", Path("blank-name.txt")}}), kExitFailure,
+       "Name \"en \" begins or ends with a blank, which /Lang= cannot give"},
+      {With({{"--language", Path("utf16.txt")}}), kExitFailure,
+       Path("utf16.txt") + ": the file is UTF-16, not UTF-8; save it as UTF-8"},
+      // Names a depfile cannot carry, before anything is written.
+      {With({{"-o", Path("a;b.exe")}, {"--depfile", Path("setup.d")}}), kExitFailure,
+       "--depfile: the setup " + Path("a;b.exe") + " cannot be named in a depfile that Make and Ninja read alike: "
+       "it holds ';'"},
+      {With({{"--file-data", Path("data=1.bin")}, {"--depfile", Path("setup.d")}}), kExitFailure,
+       "--depfile: the file data " + Path("data=1.bin") + " cannot be named"},
+      // A warning that is made an error.
+      {warningsAsErrors, kExitFailure,
+       "no language of this setup uses code page 932, the title's; the title reads right only on systems of that "
+       "code page\nvellpack: nothing was written: --warnings-as-errors makes this warning an error"},
       // Data that cannot be taken whole.
       {With({{"--file-data", Path("missing.bin")}}), kExitFailure, "cannot read the file data"},
       {With({{"--file-data", Path("huge.bin")}}), kExitFailure, "its offsets reach 4 GiB at most"},
@@ -269,6 +301,7 @@ TEST_F(VellpackCli, RefusesWhatItCannotUse) {
       {With({{"--lang-detect", "3"}}), kExitUsage, "--lang-detect takes"},
       {With({{"--startup-prompt", "maybe"}}), kExitUsage, "--startup-prompt takes"},
       {With({{"--bogus", "x"}}), kExitUsage, "unknown argument \"--bogus\""},
+      {afterOptions, kExitUsage, "build takes only options, not \"--quiet\""},
   });
 }
 
@@ -293,6 +326,15 @@ TEST(SetupWarnings, NameWhatMayNotWorkAsMeant) {
       {"T", 0, k2G,
        {"the setup data begins at offset 2147483648, beyond 2 GiB; the setup engine receives the header offset as "
         "a negative number"}},
+      {"Tools\tExtras\n", 0, 1000,
+       {"the title holds a control character (U+0009), which the startup prompt shows as it is"}},
+      {"Tools \xC2\x85", 0, 1000,
+       {"the title holds a control character (U+0085), which the startup prompt shows as it is"}},
+      {"   ", 0, 1000, {"the title is only blanks; the startup prompt names nothing"}},
+      {"\xE3\x80\x80", 0, 1000, {"the title is only blanks; the startup prompt names nothing"}},
+      {" Tools", 0, 1000, {"the title begins or ends with a blank"}},
+      {"Tools\xC2\xA0", 0, 1000, {"the title begins or ends with a blank"}},
+      {"Tools and Extras", 0, 1000, {}},
   };
   for (const auto& c : cases) {
     TBuildCommand command;
@@ -354,8 +396,7 @@ TEST_F(VellpackCli, DepfileListsEveryInput) {
   } refused[] = {
       {Path("engine.exe"), "cannot write the depfile to " + Path("engine.exe") + ": it is the setup engine"},
       {Path("setup.exe"),
-       "cannot write the depfile to " + Path("setup.exe") + ": it is the setup " + Path("setup.exe") +
-           ", which vellpack has just written"},
+       "cannot write the depfile to " + Path("setup.exe") + ": the setup is written there"},
   };
   for (const auto& c : refused) {
     std::vector<std::string> args = common;
@@ -388,6 +429,10 @@ TEST_F(VellpackCli, UsageErrorsAndHelp) {
       {{"inspect", "--xml", "a"}, kExitUsage, "unknown option \"--xml\""},
       {{"build", "--help"}, kExitOk, "--startup-prompt on|off"},
       {{"build", "--help"}, kExitOk, "--depfile FILE"},
+      {{"build", "-h"}, kExitOk, "--help, -h               show this text"},
+      {{"build", "--help"}, kExitOk, "--warnings-as-errors"},
+      {{"inspect", "-h"}, kExitOk, "Usage: vellpack inspect [--json] [--quiet | --verbose] [--] FILE"},
+      {{"--help"}, kExitOk, "An argument @FILE is replaced by the lines of FILE"},
       {{"inspect", "--help"}, kExitOk, "3 when the file\ncannot be read"},
       {{"languages", "--help"}, kExitOk, "Usage: vellpack languages"},
   };
@@ -396,6 +441,86 @@ TEST_F(VellpackCli, UsageErrorsAndHelp) {
     EXPECT_EQ(r.Status, c.status);
     EXPECT_NE((c.status == kExitOk ? r.Out : r.Err).find(c.text), std::string::npos) << r.Out << r.Err;
   }
+}
+
+// "--" ends the options; "@FILE" stands for the arguments in FILE, one per
+// line, as Windows tools take long command lines.
+TEST_F(VellpackCli, ResponseFilesAndTheEndOfOptions) {
+  ASSERT_EQ(Vellpack(BuildArgs("plain.exe")).Status, kExitOk);
+  std::string lines = "\xEF\xBB\xBF";  // a byte order mark, as Windows editors write
+  for (const std::string& arg : BuildArgs("from-file.exe")) lines += arg + "\r\n\r\n";
+  Write("args.rsp", lines);
+  Write("title.rsp", "--title\n@Demo 1.0\n");
+  Write("utf16.rsp", std::string("\xFF\xFE-\0-\0", 6));
+  Write("zero.rsp", std::string("build\n--ti\0tle\n", 16));
+  Write("-setup.exe", Read("plain.exe"));
+  Write("@setup.exe", Read("plain.exe"));
+
+  const TRun fromFile = Vellpack({"@" + Path("args.rsp")});
+  ASSERT_EQ(fromFile.Status, kExitOk) << fromFile.Err;
+  EXPECT_TRUE(Read("from-file.exe") == Read("plain.exe"));
+  // The lines of a response file are taken as they are: "@Demo 1.0" is a
+  // title, not another file.
+  std::vector<std::string> args = BuildArgs("at-title.exe");
+  args.push_back("@" + Path("title.rsp"));
+  ASSERT_EQ(Vellpack(args).Status, kExitOk);
+  EXPECT_NE(Vellpack({"inspect", Path("at-title.exe")}).Out.find("InstallTitle       \"@Demo 1.0\""),
+            std::string::npos);
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // found in stderr; "" for nothing
+  } cases[] = {
+      {{"inspect", "-q", "--", Path("-setup.exe")}, kExitOk, ""},
+      {{"inspect", "--", Path("@setup.exe"), "-q"}, kExitUsage, "inspect takes one file"},
+      {{"inspect", "-q", "--", "-setup.exe"}, kExitCannotRead, "cannot read the setup executable -setup.exe"},
+      {{"inspect", "-setup.exe"}, kExitUsage, "unknown option \"-setup.exe\" (after --, a file may begin with -)"},
+      {{"inspect", "--", "--help"}, kExitCannotRead, "cannot read the setup executable --help"},
+      {{"languages", "--"}, kExitFailure, "no languages are installed"},
+      {{"@" + Path("missing.rsp")}, kExitUsage, "cannot read the response file " + Path("missing.rsp") + kNoSuchFile},
+      {{"@" + Path("utf16.rsp")}, kExitUsage,
+       "the response file " + Path("utf16.rsp") + " is UTF-16, not UTF-8; save it as UTF-8"},
+      {{"@" + Path("zero.rsp")}, kExitUsage, Path("zero.rsp") + ":2: the line holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const TRun r = Vellpack(c.args);
+    EXPECT_EQ(r.Status, c.status);
+    if (c.err.empty()) EXPECT_EQ(r.Err, "");
+    else EXPECT_NE(r.Err.find(c.err), std::string::npos) << r.Err;
+  }
+}
+
+// A name of 249 to 255 bytes is legal, and a temporary name beside it must
+// fit the folder too: the setup and the depfile are written whole.
+TEST_F(VellpackCli, WritesOutputsWithTheLongestNames) {
+  const struct {
+    std::string output;
+    std::string depfile;
+  } cases[] = {
+      {std::string(251, 's') + ".exe", std::string(253, 'd') + ".d"},
+      {std::string(245, 's') + ".exe", "setup.d"},
+      // Cut at a character's start: 127 two-byte characters and one more.
+      {[] {
+         std::string name;
+         for (int i = 0; i < 127; ++i) name += "\xC3\xA9";
+         return name + "x";
+       }(),
+       std::string(255, 'd')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output.size());
+    std::vector<std::string> args = BuildArgs(c.output);
+    args.insert(args.end(), {"-q", "--depfile", Path(c.depfile)});
+    const TRun r = Vellpack(args);
+    ASSERT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(Vellpack({"inspect", "-q", Path(c.output)}).Status, kExitOk);
+    EXPECT_EQ(Read(c.depfile).rfind(Path(c.output) + ":", 0), 0u);
+    fs::remove(Dir / PathFromUtf8(c.output));
+    fs::remove(Dir / PathFromUtf8(c.depfile));
+  }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Dir), {}).size(), 5u) << "no temporary file is left";
 }
 
 }  // namespace

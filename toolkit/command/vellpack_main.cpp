@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     std::cerr << "vellpack: " << e.what() << "\n";
     return vell::kExitUsage;
   }
-  return vell::RunVellpack(args, std::cout, std::cerr, vell::InstalledShareDir(), vell::StandardErrorIsTerminal());
+  return vell::RunVellpackProgram(args, vell::InstalledShareDir(), vell::StandardErrorIsTerminal());
 }

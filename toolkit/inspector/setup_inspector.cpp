@@ -17,7 +17,7 @@
 #include "toolkit/inspector/block_walker.h"
 #include "toolkit/inspector/inspect_details.h"
 #include "toolkit/inspector/inspect_text.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/pe/pe_resources.h"
 #include "toolkit/pe/pe_signing.h"
 #include "toolkit/texts/ansi_encoding.h"

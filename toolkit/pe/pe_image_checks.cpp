@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "container/offset_table.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/pe/pe_signing.h"
 
 namespace vell {

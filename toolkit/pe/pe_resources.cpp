@@ -7,7 +7,7 @@
 #include "base/bytes.h"
 #include "container/file.h"
 #include "container/offset_table.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {

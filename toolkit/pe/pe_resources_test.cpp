@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/pe/pe_image_fixture.h"
 
 namespace vell {

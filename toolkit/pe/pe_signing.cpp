@@ -1,7 +1,7 @@
 #include "toolkit/pe/pe_signing.h"
 
 #include "base/bytes.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {

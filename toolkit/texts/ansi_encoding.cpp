@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/code_page_converter.h"
 #include "toolkit/texts/code_pages.h"
 #include "toolkit/texts/utf8.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 // The same cases run on the host, where iconv converts, and under Wine,
 // where the system's tables do: both must give Windows' bytes.

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/code_pages.h"
 
 namespace vell {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 

@@ -1,13 +1,15 @@
 #include "toolkit/texts/language_file.h"
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "base/loader_messages.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/code_pages.h"
+#include "toolkit/texts/utf8.h"
 
 namespace vell {
 
@@ -83,6 +85,21 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+// A name the user types after /Lang=: no control character can be typed
+// there, and blanks at its ends are lost to the command line.
+void CheckLanguageName(const std::string& name) {
+  if (name.empty()) throw TLineError("Name is empty");
+  for (const char c : name) {
+    if (uint8_t(c) < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned(uint8_t(c)));
+      throw TLineError(std::string("Name holds a control character (") + code + "), which /Lang= cannot give");
+    }
+  }
+  if (name.front() == ' ' || name.back() == ' ')
+    throw TLineError("Name \"" + name + "\" begins or ends with a blank, which /Lang= cannot give");
+}
+
 struct TPendingText {
   std::string Utf8;
   int Line = 0;
@@ -154,6 +171,9 @@ void CheckPercentSequences(int number, std::string_view text) {
 }  // namespace
 
 TLanguageText ParseLanguageText(std::string_view utf8, const std::string& sourceName) {
+  // Windows editors save "Unicode" as UTF-16, whose NUL bytes would
+  // otherwise be the first fault found.
+  if (LooksLikeUtf16(utf8)) throw EBuildError(sourceName + ": the file is UTF-16, not UTF-8; save it as UTF-8");
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
   std::optional<std::string> name;
   int nameLine = 0;
@@ -193,7 +213,7 @@ TLanguageText ParseLanguageText(std::string_view utf8, const std::string& source
         if (name) throw TLineError("Name is given twice");
         name = Unescape(value);
         nameLine = lineNumber;
-        if (name->empty()) throw TLineError("Name is empty");
+        CheckLanguageName(*name);
       } else if (key == "NativeName") {
         if (nativeName) throw TLineError("NativeName is given twice");
         nativeName = TPendingText{Unescape(value), lineNumber};

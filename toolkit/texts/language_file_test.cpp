@@ -8,7 +8,7 @@
 
 #include "base/loader_messages.h"
 #include "setupdata/messages.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/texts/message_writer.h"
 
@@ -64,6 +64,17 @@ TEST(ParseLanguageTextTest, NamesTheLineOfTheFirstFault) {
       {header + std::string("9=a\0b\n", 6), "x.txt:4: the line holds a NUL byte"},
       {header + "Name=fr\n", "x.txt:4: Name is given twice"},
       {"Name=\n", "x.txt:1: Name is empty"},
+      // A Name that /Lang= can give.
+      {"Name=e\\tn\n", "x.txt:1: Name holds a control character (U+0009), which /Lang= cannot give"},
+      {"Name=e\tn\n", "x.txt:1: Name holds a control character (U+0009), which /Lang= cannot give"},
+      {"Name=en\\n\n", "x.txt:1: Name holds a control character (U+000A), which /Lang= cannot give"},
+      {"Name= en\n", "x.txt:1: Name \" en\" begins or ends with a blank, which /Lang= cannot give"},
+      {"Name=en \r\n", "x.txt:1: Name \"en \" begins or ends with a blank, which /Lang= cannot give"},
+      // UTF-16, with its byte order mark or without, in either byte order.
+      {std::string("\xFF\xFEN\0a\0m\0e\0", 10), "x.txt: the file is UTF-16, not UTF-8; save it as UTF-8"},
+      {std::string("\xFE\xFF\0N\0a\0m\0e", 10), "x.txt: the file is UTF-16, not UTF-8; save it as UTF-8"},
+      {std::string("N\0a\0m\0e\0=\0", 10), "x.txt: the file is UTF-16, not UTF-8; save it as UTF-8"},
+      {std::string("\0N\0a\0m\0e\0=", 10), "x.txt: the file is UTF-16, not UTF-8; save it as UTF-8"},
       {"Name=ja\nLangId=0x411\nCodePage=437\n",
        "x.txt:3: code page 437 is not supported (0, 874, 932, 936, 949, 950 or 1250 to 1258)"},
       {"Name=ja\nLangId=0x1G\n", "x.txt:2: LangId is not a number: 0x1G"},

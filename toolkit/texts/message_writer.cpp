@@ -3,7 +3,7 @@
 #include "base/bytes.h"
 #include "container/crc32.h"
 #include "setupdata/messages.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 

@@ -5,7 +5,7 @@
 #include "base/bytes.h"
 #include "base/loader_messages.h"
 #include "container/crc32.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 namespace {

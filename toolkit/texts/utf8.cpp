@@ -55,4 +55,18 @@ void AppendUtf8(std::string& out, uint32_t c) {
   }
 }
 
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return true;
+  // Four characters are enough to tell, and text of fewer is no file anyway.
+  constexpr size_t kLooked = 8;
+  if (bytes.size() < kLooked) return false;
+  bool evenNul = true, oddNul = true;
+  for (size_t i = 0; i < kLooked; ++i) {
+    const bool nul = bytes[i] == '\0';
+    if (i % 2 == 0) evenNul &= nul, oddNul &= !nul;
+    else oddNul &= nul, evenNul &= !nul;
+  }
+  return evenNul || oddNul;
+}
+
 }  // namespace vell

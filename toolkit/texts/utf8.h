@@ -22,6 +22,11 @@ TUtf8Char DecodeUtf8At(std::string_view text, size_t pos);
 // True when all of `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// True when `bytes` look like UTF-16 rather than UTF-8: they begin with a
+// UTF-16 byte order mark, or a NUL is every other byte of their start (as
+// in UTF-16 text of Latin letters without one).
+bool LooksLikeUtf16(std::string_view bytes);
+
 // Appends code point `c` (at most U+10FFFF) as UTF-8.
 void AppendUtf8(std::string& out, uint32_t c);
 

@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 #include "setupdata/setup_records.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/texts/message_writer.h"
 
 namespace vell {

@@ -9,7 +9,7 @@
 #include "container/block_reader.h"
 #include "container/call_addresses.h"
 #include "container/crc32.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/pe/pe_resources.h"
 #include "toolkit/pe/pe_signing.h"
 

@@ -11,7 +11,7 @@
 #include "container/call_addresses.h"
 #include "container/crc32.h"
 #include "container/memory_file.h"
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 #include "toolkit/pe/pe_image_fixture.h"
 #include "toolkit/pe/pe_resources.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/pe/build_error.h"
+#include "toolkit/errors/build_error.h"
 
 namespace vell {
 

@@ -153,6 +153,32 @@ TEST_F(SystemLanguage, BoxesOfRightToLeftLanguagesReadRightToLeft) {
   EXPECT_EQ(run.Boxes[0].Text, kBuiltInCorruptText);
   EXPECT_TRUE(run.Boxes[0].StyleNoted);
   EXPECT_EQ(run.Boxes[0].Style, UINT(MB_OK | MB_ICONERROR));
+
+  // Once Arabic is active, the loader's own English text still reads left
+  // to right, and a system failure, told in message 96, right to left.
+  TBuiltSetup tooLarge = BuildTestSetup(wanted);
+  TLoaderOffsetTable table = tooLarge.Table;
+  table.EngineSize = 0x7FFFFFFFu;
+  RewriteOffsetTable(tooLarge, table);
+  TSetupSpec notAnEngine = wanted;
+  notAnEngine.Engine = std::string(20000, 'x');
+  const TLanguageText& ar = ShippedLanguage("ar");
+  const struct {
+    std::string Bytes;
+    std::string Text;
+    UINT Direction;
+  } failures[] = {
+      {tooLarge.Bytes, "Out of memory.", 0},
+      {BuildTestSetup(notAnEngine).Bytes, Win32FailureText(ar, MsgTempExecFailed, ERROR_BAD_EXE_FORMAT), kRightToLeft},
+  };
+  for (const auto& failure : failures) {
+    const TSetupRun failed = Run(failure.Bytes, "/Lang=ar");
+    ASSERT_EQ(failed.Boxes.size(), 2u) << "the prompt, then the failure";
+    EXPECT_EQ(failed.Boxes[1].Text, failure.Text);
+    EXPECT_EQ(failed.Boxes[1].Caption, ShownText(ar, MsgErrorCaption));
+    EXPECT_TRUE(failed.Boxes[1].StyleNoted);
+    EXPECT_EQ(failed.Boxes[1].Style, MB_OK | MB_ICONERROR | failure.Direction);
+  }
 }
 
 // A name given with /Lang= is taken whatever the code page: the code-page

@@ -199,6 +199,53 @@ TEST_F(SystemLanguage, LangOptionShowsTheNamedLanguageOnAnyCodePage) {
   }
 }
 
+// What a box shows of `utf8` where it reaches the box through the ANSI code
+// page: every character that code page lacks becomes a look-alike or '?'.
+std::string ThroughAnsiCodePage(const std::string& utf8) {
+  const auto convert = [](UINT from, UINT to, const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(size_t(MultiByteToWideChar(from, 0, text.data(), int(text.size()), wide.data(), int(wide.size()))));
+    std::string out(wide.size() * 4, '\0');
+    out.resize(size_t(WideCharToMultiByte(to, 0, wide.data(), int(wide.size()), out.data(), int(out.size()), nullptr,
+                                          nullptr)));
+    return out;
+  };
+  return convert(CP_ACP, CP_UTF8, convert(CP_UTF8, CP_ACP, utf8));
+}
+
+// Wine reports the older platform (Windows 98) to a program named in its
+// AppDefaults, for as long as the owner lives.
+class TOlderPlatformFor {
+ public:
+  explicit TOlderPlatformFor(const std::string& exeName) : Key("Software\\Wine\\AppDefaults\\" + exeName) {
+    HKEY key;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win98"), 6);
+    RegCloseKey(key);
+  }
+  ~TOlderPlatformFor() { RegDeleteKeyA(HKEY_CURRENT_USER, Key.c_str()); }
+
+ private:
+  const std::string Key;
+};
+
+// The older platform's wide functions are mostly stubs: there the boxes
+// take the ANSI path, and a language reads right only on a system of its
+// code page.
+TEST_F(SystemLanguage, OnTheOlderPlatformBoxesGoThroughTheAnsiCodePage) {
+  SetupPath = Dir / "setup9x.exe";
+  const TOlderPlatformFor olderPlatform("setup9x.exe");
+  const std::string bytes = BuildTestSetup(FourLanguages("Vell 1.0", 0)).Bytes;
+  for (const char* file : {"ja", "ru"}) {
+    const TSetupRun run = Run(bytes, std::string("/Lang=") + file, {IDNO});
+    ASSERT_EQ(run.Boxes.size(), 1u) << file;
+    EXPECT_EQ(run.Boxes[0].Caption, ThroughAnsiCodePage(ShownText(ShippedLanguage(file), MsgAppTitle))) << file;
+    EXPECT_EQ(run.Boxes[0].Text, ThroughAnsiCodePage(Prompt(file, "Vell 1.0"))) << file;
+    EXPECT_EQ(run.ExitCode, 2u);
+  }
+}
+
 class JapaneseSystem : public SetupTest {
  protected:
   void SetUp() override {

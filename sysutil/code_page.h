@@ -1,7 +1,7 @@
 #pragma once
-// The character structure of the ANSI code page that paths and texts are
-// written in. In a double-byte code page the second byte of a character may
-// have the value of a backslash, so every path routine steps by characters.
+// The character structure of the ANSI code page that paths are written in.
+// In a double-byte code page the second byte of a character may have the
+// value of a backslash, so every path routine steps by characters.
 
 #include <array>
 #include <cstddef>

@@ -231,8 +231,8 @@ class TOlderPlatformFor {
 };
 
 // The older platform's wide functions are mostly stubs: there the boxes
-// take the ANSI path, and a language reads right only on a system of its
-// code page.
+// and the system's texts take the ANSI path, and a language reads right
+// only on a system of its code page.
 TEST_F(SystemLanguage, OnTheOlderPlatformBoxesGoThroughTheAnsiCodePage) {
   SetupPath = Dir / "setup9x.exe";
   const TOlderPlatformFor olderPlatform("setup9x.exe");
@@ -244,6 +244,15 @@ TEST_F(SystemLanguage, OnTheOlderPlatformBoxesGoThroughTheAnsiCodePage) {
     EXPECT_EQ(run.Boxes[0].Text, ThroughAnsiCodePage(Prompt(file, "Vell 1.0"))) << file;
     EXPECT_EQ(run.ExitCode, 2u);
   }
+  // The system's text for an error comes from FormatMessageA there.
+  TSetupSpec notAnEngine = FourLanguages("Vell 1.0", 0);
+  notAnEngine.StartupOptions = 1;
+  notAnEngine.Engine = std::string(20000, 'x');
+  const TSetupRun run = Run(BuildTestSetup(notAnEngine).Bytes, "/Lang=ru");
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].Text,
+            ThroughAnsiCodePage(Win32FailureText(ShippedLanguage("ru"), MsgTempExecFailed, ERROR_BAD_EXE_FORMAT)));
+  EXPECT_EQ(run.ExitCode, 1u);
 }
 
 class JapaneseSystem : public SetupTest {

@@ -35,8 +35,9 @@ std::u16string Utf8ToUtf16(const std::string& utf8);
 
 // `bytes` written in Windows code page `codePage` (0: the system's ANSI code
 // page), as UTF-8: on Windows by the system's own conversion, the one the
-// ANSI functions use; elsewhere by the C library's, where 0 is code page
-// 1252.
+// ANSI functions use; elsewhere by the C library's, where the system's code
+// page is 1252. A code page that cannot be converted is read as the
+// system's.
 std::string CodePageToUtf8(uint32_t codePage, const std::string& bytes);
 
 // `text` (UTF-8) with a final period when its last character is above '.',

@@ -13,9 +13,11 @@ std::string CodePageToUtf8(uint32_t codePage, const std::string& bytes) {
     const std::u16string units = Utf8ToUtf16(bytes);
     return Utf16ToUtf8(units.data(), units.size());
   }
-  // glibc knows Windows' code page N as CPN.
+  // glibc knows Windows' code page N as CPN; one it does not know reads as
+  // the system's, 1252, as on Windows.
   const std::string name = "CP" + std::to_string(codePage == 0 ? 1252 : codePage);
-  const iconv_t converter = iconv_open("UTF-8", name.c_str());
+  iconv_t converter = iconv_open("UTF-8", name.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) converter = iconv_open("UTF-8", "CP1252");
   if (converter == reinterpret_cast<iconv_t>(-1)) return {};
   std::string out;
   char buffer[256];

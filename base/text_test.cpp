@@ -72,6 +72,14 @@ TEST(CodePageToUtf8Test, TheCharactersOfEachCodePage) {
   for (const TCase& c : cases) EXPECT_EQ(CodePageToUtf8(c.CodePage, c.Bytes), c.Utf8) << c.CodePage;
 }
 
+// A language whose code page is not installed shows as through the ANSI
+// functions.
+TEST(CodePageToUtf8Test, ACodePageThatCannotBeConvertedIsReadAsTheSystems) {
+  const std::string text = "Fehler \xE4";
+  EXPECT_EQ(CodePageToUtf8(12345, text), CodePageToUtf8(0, text));
+  EXPECT_FALSE(CodePageToUtf8(12345, text).empty());
+}
+
 TEST(AppendFullStopTest, AsciiEndings) {
   struct TCase {
     const char* Text;

@@ -1,6 +1,7 @@
 #pragma once
 // The one exception tree of the loader. Every exception carries the text
-// the user will see; EAbort ends the run without any message.
+// the user will see, in UTF-8 (base/text.h); EAbort ends the run without any
+// message.
 
 #include <cstdint>
 #include <cstring>
@@ -12,14 +13,23 @@
 
 namespace vell {
 
+// Where an exception's text comes from, which decides the direction its box
+// reads in: a text made from the active language's messages reads as that
+// language is written; the loader's own English texts and the system's
+// texts read left to right.
+enum TTextOrigin : uint8_t { toLoader, toLanguage };
+
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : Message(std::move(message)) {}
+  explicit Exception(std::string message, TTextOrigin origin = toLoader)
+      : Message(std::move(message)), Origin(origin) {}
   const char* what() const noexcept override { return Message.c_str(); }
   const std::string& message() const noexcept { return Message; }
+  TTextOrigin origin() const noexcept { return Origin; }
 
  private:
   std::string Message;
+  TTextOrigin Origin;
 };
 
 // Ends the main sequence without a message box (declined startup prompt).

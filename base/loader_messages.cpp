@@ -1,8 +1,11 @@
 #include "base/loader_messages.h"
 
+#include "base/text.h"
+
 namespace vell {
 
 std::array<std::string, kLoaderMessageCount> LoaderMessages;
+uint32_t LoaderMessagesCodePage = 0;
 
 const char kBuiltInCorruptText[] =
     "The setup files are corrupted. Please obtain a new copy of the program.";
@@ -29,8 +32,16 @@ std::string SubstituteArgs(const std::string& text, const std::vector<std::strin
   }
 }
 
+std::string LoaderMessageText(int number) {
+  return CodePageToUtf8(LoaderMessagesCodePage, LoaderMessages[size_t(number)]);
+}
+
 std::string FormatLoaderMessage(int number, const std::vector<std::string>& args) {
-  return SubstituteArgs(LoaderMessages[size_t(number)], args);
+  // Each part in its own code page: the message in the language's, the
+  // arguments in the system's.
+  std::vector<std::string> utf8Args;
+  for (const std::string& arg : args) utf8Args.push_back(CodePageToUtf8(0, arg));
+  return SubstituteArgs(LoaderMessageText(number), utf8Args);
 }
 
 std::string FormatLoaderMessage(int number, const std::string& arg) {

@@ -5,6 +5,7 @@
 // "no language loaded yet".
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,26 @@ inline constexpr TLoaderMessage kUsedLoaderMessages[] = {
     MsgTempFileCreateFailed, MsgTempExecFailed, MsgAppTitle,       MsgDataCorrupt,       MsgStartupPrompt,
 };
 
-// Written only by LoadLoaderMessages and ClearLoaderMessages.
+// Written only by LoadLoaderMessages and ClearLoaderMessages, as stored:
+// in the code page below.
 extern std::array<std::string, kLoaderMessageCount> LoaderMessages;
+// The code page LoaderMessages are written in: the active entry's CodePage,
+// which is 0 (the system's ANSI code page) for an entry that names none and
+// before any entry is active. The setup's title is read in it as well.
+extern uint32_t LoaderMessagesCodePage;
 
 // Shown when no message can be trusted; always English.
 extern const char kBuiltInCorruptText[];
 
 // Replaces %1..%9 by existing arguments; other percent signs stay, and
-// "%%" becomes "%". Arguments are not scanned again.
+// "%%" becomes "%". Arguments are not scanned again. Works on the bytes of
+// any code page that writes '%' and the digits as ASCII does.
 std::string SubstituteArgs(const std::string& text, const std::vector<std::string>& args);
+
+// Message `number` in UTF-8.
+std::string LoaderMessageText(int number);
+// The same with %1..%9 replaced by `args`, which are texts of the system's
+// ANSI code page such as the paths the messages name.
 std::string FormatLoaderMessage(int number, const std::vector<std::string>& args);
 std::string FormatLoaderMessage(int number, const std::string& arg);
 

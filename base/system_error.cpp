@@ -6,13 +6,13 @@
 namespace vell {
 
 void RaiseWin32Failure(const std::string& failureText, uint32_t errorCode) {
-  throw Exception(FormatLoaderMessage(
-      MsgWin32ErrorFormat,
-      {failureText, std::to_string(int32_t(errorCode)), SystemErrorText(errorCode)}));
+  throw Exception(SubstituteArgs(LoaderMessageText(MsgWin32ErrorFormat),
+                                 {failureText, std::to_string(int32_t(errorCode)), SystemErrorText(errorCode)}),
+                  toLanguage);
 }
 
 void RaiseWin32Failure(int messageNumber, uint32_t errorCode) {
-  RaiseWin32Failure(LoaderMessages[size_t(messageNumber)], errorCode);
+  RaiseWin32Failure(LoaderMessageText(messageNumber), errorCode);
 }
 
 }  // namespace vell

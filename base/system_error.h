@@ -7,15 +7,17 @@
 
 namespace vell {
 
-// The system's text for a Win32 error code, with trailing blanks, control
-// bytes and periods removed; empty when the system has none (always empty
-// on hosts other than Windows).
+// The system's text for a Win32 error code in UTF-8, with trailing blanks,
+// control characters and periods removed; empty when the system has none
+// (always empty on hosts other than Windows).
 std::string SystemErrorText(uint32_t code);
 
-// Raises an Exception with message 96 built from `failureText`, the code in
-// signed decimal and SystemErrorText of the code.
+// Raises an Exception of the active language with message 96 built from
+// `failureText` (UTF-8), the code in signed decimal and SystemErrorText of
+// the code.
 [[noreturn]] void RaiseWin32Failure(const std::string& failureText, uint32_t errorCode);
-// The same with message `messageNumber`, as stored, for the failure text.
+// The same with message `messageNumber`, with no arguments, for the failure
+// text.
 [[noreturn]] void RaiseWin32Failure(int messageNumber, uint32_t errorCode);
 
 #ifdef _WIN32

@@ -15,8 +15,8 @@ const uint8_t kSetupDataSignature[kSetupDataSignatureSize] = {
     'p', ' ', 'D', 'a', 't', 'a', ' ', '(', '5', '.', '4', '.', '2', ')'};
 
 void RaiseDataCorrupt() {
-  const std::string& text = LoaderMessages[MsgDataCorrupt];
-  throw Exception(text.empty() ? std::string(kBuiltInCorruptText) : text);
+  if (LoaderMessages[MsgDataCorrupt].empty()) throw Exception(kBuiltInCorruptText);
+  throw Exception(LoaderMessageText(MsgDataCorrupt), toLanguage);
 }
 
 void CheckContainer(TCustomFile& sourceFile, const TLoaderOffsetTable& table) {

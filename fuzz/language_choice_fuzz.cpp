@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/loader_messages.h"
+#include "base/text.h"
 #include "fuzz/fuzz_parts.h"
 #include "setupdata/language.h"
 #include "setupdata/messages.h"
@@ -46,12 +48,15 @@ uint32_t ExpectedHex(const std::string& text) {
   return uint32_t(std::strtoul(text.c_str() + first, nullptr, 16));
 }
 
+// In a single-byte code page, the system's here, the message and its
+// arguments may be converted to UTF-8 before or after the substitution.
 void CheckMessageFunctions(const std::vector<std::string>& args) {
+  const bool singleByte = vell::LoaderMessagesCodePage == 0 || vell::LoaderMessagesCodePage == 1252;
   for (int n = 0; n < vell::kLoaderMessageCount; ++n) {
     const std::string& text = vell::LoaderMessages[size_t(n)];
     const std::string formatted = vell::FormatLoaderMessage(n, args);
-    Require(formatted == vell::SubstituteArgs(text, args));
-    if (text.find('%') == std::string::npos) Require(formatted == text);
+    if (singleByte) Require(formatted == vell::CodePageToUtf8(0, vell::SubstituteArgs(text, args)));
+    if (text.find('%') == std::string::npos) Require(formatted == vell::LoaderMessageText(n));
     if (args.size() == 1) Require(vell::FormatLoaderMessage(n, args[0]) == formatted);
   }
 }
@@ -92,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const vell::TLanguageEnvironment environment{[&] { return uiLanguage; }, [&] { return userLanguage; },
-                                               [&] { return ansiCodePage; }};
+                                               [&] { return ansiCodePage; },
+                                               [](uint32_t codePage) { return codePage % 2 == 0; }};
   const int32_t chosen = vell::ChooseLanguageEntry(&vell::EnumLanguageEntry, vell::SetupHeader.LangDetectMode(),
                                                    langOption, environment);
   Require(chosen == 0 || chosen < vell::LanguageEntryCount());
@@ -125,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(vell::ParseHexLanguageText(hexText) == ExpectedHex(hexText));
 
   vell::ActiveLanguageIndex = -1;
+  vell::LoaderMessagesCodePage = 0;
   vell::ReleaseLanguageEntries();
   vell::ClearLoaderMessages();
   return 0;

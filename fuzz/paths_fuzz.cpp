@@ -70,12 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string withSeparator = vell::WithTrailingSeparator(path, codePage);
   Require(withSeparator == path || withSeparator == path + "\\");
-
-  // A period is added at most once, never after ASCII up to '.', always
-  // after ASCII above it; other characters are the code page's to decide.
-  const std::string sentence = vell::AppendFullStop(path, codePage);
-  Require(sentence == path || sentence == path + ".");
-  if (path.empty() || uint8_t(path[starts.back()]) <= '.') Require(sentence == path);
-  else if (uint8_t(path[starts.back()]) < 0x80) Require(sentence == path + ".");
   return 0;
 }

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       vell::ReadSetupRecords(source, header, entries);
     } catch (const vell::Exception&) {
     }
-    const vell::TLanguageEnvironment environment{[] { return 0x0411u; }, [] { return 0x0809u; }, [] { return 932u; }};
+    const vell::TLanguageEnvironment environment{[] { return 0x0411u; }, [] { return 0x0809u; }, [] { return 932u; },
+                                                 [](uint32_t) { return true; }};
     const auto enumerate = [&entries](int32_t i, const vell::TSetupLanguageEntry*& entry) {
       if (i < 0 || size_t(i) >= entries.size()) return false;
       entry = &entries[size_t(i)];

@@ -1,6 +1,7 @@
 #include "loader/loader_window_win32.h"
 
 #include "base/loader_messages.h"
+#include "base/message_box_win32.h"
 #include "base/platform_win32.h"
 #include "setupdata/language.h"
 
@@ -61,8 +62,9 @@ bool RestartWindows(const TRestartApi& api, bool ntPlatform) {
 bool RestartWindows() { return RestartWindows(SystemRestartApi, IsNtPlatform()); }
 
 void ShowRestartFailedBox() {
-  MessageBoxA(nullptr, LoaderMessages[MsgRestartFailed].c_str(), LoaderMessages[MsgErrorCaption].c_str(),
-              MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | ActiveLanguageBoxFlags());
+  const std::string caption = LoaderMessageText(MsgErrorCaption);
+  ShowMessageBox(LoaderMessageText(MsgRestartFailed), &caption,
+                 MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | ActiveLanguageBoxFlags());
 }
 
 }  // namespace vell

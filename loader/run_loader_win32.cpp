@@ -9,8 +9,10 @@
 #include "base/exceptions.h"
 #include "base/handles_win32.h"
 #include "base/loader_messages.h"
+#include "base/message_box_win32.h"
 #include "base/platform_win32.h"
 #include "base/temp_directory.h"
+#include "base/text.h"
 #include "container/block_reader.h"
 #include "container/engine_extraction.h"
 #include "container/file_win32.h"
@@ -85,9 +87,11 @@ void ReadSetupRecords(TCustomFile& sourceFile) {
 // cannot be shown counts as No.
 void ConfirmStartup() {
   if (SetupHeader.SkipStartupPrompt() || Options.StartupPromptSuppressed) return;
-  const std::string text = FormatLoaderMessage(MsgStartupPrompt, SetupHeader.InstallTitle());
-  if (MessageBoxA(nullptr, text.c_str(), LoaderMessages[MsgAppTitle].c_str(),
-                  MB_YESNO | MB_ICONQUESTION | ActiveLanguageBoxFlags()) != IDYES) {
+  // The title names no code page of its own: it is read in the language's.
+  const std::string text = SubstituteArgs(LoaderMessageText(MsgStartupPrompt),
+                                          {CodePageToUtf8(LoaderMessagesCodePage, SetupHeader.InstallTitle())});
+  const std::string caption = LoaderMessageText(MsgAppTitle);
+  if (ShowMessageBox(text, &caption, MB_YESNO | MB_ICONQUESTION | ActiveLanguageBoxFlags()) != IDYES) {
     LoaderExitCode = 2;
     throw EAbort();
   }

@@ -6,8 +6,8 @@
 #include <typeinfo>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "setupdata/type_names.h"
-#include "sysutil/paths.h"
 
 namespace vell {
 namespace {
@@ -36,6 +36,17 @@ std::string CurrentExceptionText(std::exception_ptr exception) {
     return HandledClassName();
   } catch (...) {
     return HandledClassName();
+  }
+}
+
+bool SpeaksActiveLanguage(std::exception_ptr exception) {
+  if (!exception) return false;
+  try {
+    std::rethrow_exception(exception);
+  } catch (const Exception& e) {
+    return e.origin() == toLanguage;
+  } catch (...) {
+    return false;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
+#include "base/message_box_win32.h"
 #include "setupdata/error_reporting.h"
 #include "setupdata/language.h"
 
@@ -25,13 +26,12 @@ bool IsAbort(std::exception_ptr exception) {
 void ReportFatalException(std::exception_ptr exception) {
   if (IsAbort(exception)) return;
   const std::string text = CurrentExceptionText(exception);
-  const std::string& caption = LoaderMessages[MsgErrorCaption];
-  // The built-in text is English, also when a language that failed to
-  // load replaced one written right to left.
-  const UINT direction = text == kBuiltInCorruptText ? 0 : ActiveLanguageBoxFlags();
+  const std::string caption = LoaderMessageText(MsgErrorCaption);
+  // The built-in texts are English, also in a session of a language
+  // written right to left.
+  const UINT direction = SpeaksActiveLanguage(exception) ? ActiveLanguageBoxFlags() : 0;
   // A null caption lets the system show its own default one.
-  MessageBoxA(nullptr, text.c_str(), caption.empty() ? nullptr : caption.c_str(),
-              MB_OK | MB_ICONERROR | direction);
+  ShowMessageBox(text, caption.empty() ? nullptr : &caption, MB_OK | MB_ICONERROR | direction);
 }
 
 }  // namespace vell

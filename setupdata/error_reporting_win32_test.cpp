@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "base/loader_messages.h"
 #include "base/system_error.h"
+#include "base/text.h"
 #include "container/offset_table.h"
 #include "setupdata/error_reporting.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 struct TBoxSeen {
   bool Shown = false;
-  std::string Text, Caption;
+  std::string Text, Caption;  // UTF-8
 };
 
 BOOL CALLBACK FindOwnDialog(HWND window, LPARAM found) {
@@ -29,8 +30,12 @@ BOOL CALLBACK FindOwnDialog(HWND window, LPARAM found) {
   return FALSE;
 }
 
+std::string Utf8Of(const wchar_t* text) {
+  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), wcslen(text));
+}
+
 // Watches for a message box of this process from another thread while
-// `show` runs, reads its text and caption and closes it.
+// `show` runs, reads its text and caption as UTF-16 and closes it.
 TBoxSeen WatchBox(const std::function<void()>& show, DWORD patienceMs) {
   TBoxSeen seen;
   std::thread watcher([&] {
@@ -38,10 +43,10 @@ TBoxSeen WatchBox(const std::function<void()>& show, DWORD patienceMs) {
       HWND box = nullptr;
       EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&box));
       if (box != nullptr) {
-        char text[4096] = {}, caption[256] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's static text
-        GetWindowTextA(box, caption, sizeof caption);
-        seen = {true, text, caption};
+        wchar_t text[4096] = {}, caption[256] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 4096);  // the box's static text
+        GetWindowTextW(box, caption, 256);
+        seen = {true, Utf8Of(text), Utf8Of(caption)};
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         return;
       }
@@ -55,7 +60,10 @@ TBoxSeen WatchBox(const std::function<void()>& show, DWORD patienceMs) {
 
 class ErrorBoxTest : public ::testing::Test {
  protected:
-  ~ErrorBoxTest() override { LoaderMessages = Saved; }
+  ~ErrorBoxTest() override {
+    LoaderMessages = Saved;
+    LoaderMessagesCodePage = 0;
+  }
   std::array<std::string, kLoaderMessageCount> Saved = LoaderMessages;
 };
 
@@ -74,12 +82,25 @@ TEST_F(ErrorBoxTest, CorruptionBeforeAndAfterALanguageIsLoaded) {
   EXPECT_EQ(seen.Text, kBuiltInCorruptText);
   EXPECT_EQ(seen.Caption, "Error");  // Wine's default; an empty caption would read ""
 
+  LoaderMessagesCodePage = 1252;
   LoaderMessages[MsgErrorCaption] = "Fehler";
   LoaderMessages[MsgDataCorrupt] = "Die Setup-Dateien sind besch\xE4" "digt";
   seen = WatchBox([] { ReportRaised(RaiseDataCorrupt); }, 20000);
   ASSERT_TRUE(seen.Shown);
-  EXPECT_EQ(seen.Text, "Die Setup-Dateien sind besch\xE4" "digt.");
+  EXPECT_EQ(seen.Text, "Die Setup-Dateien sind besch\xC3\xA4" "digt.");
   EXPECT_EQ(seen.Caption, "Fehler");
+}
+
+// The texts are read in their own code page, whatever the system's: a
+// Japanese text reads right, and its full stop takes no period.
+TEST_F(ErrorBoxTest, TextsOfAnotherCodePageReadRight) {
+  LoaderMessagesCodePage = 932;
+  LoaderMessages[MsgErrorCaption] = "\x83\x47\x83\x89\x81\x5B";                       // エラー
+  LoaderMessages[MsgDataCorrupt] = "\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x42";  // ファイル。
+  const TBoxSeen seen = WatchBox([] { ReportRaised(RaiseDataCorrupt); }, 20000);
+  ASSERT_TRUE(seen.Shown);
+  EXPECT_EQ(seen.Text, "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x80\x82");
+  EXPECT_EQ(seen.Caption, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
 }
 
 TEST_F(ErrorBoxTest, AbortShowsNothing) {

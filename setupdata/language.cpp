@@ -11,8 +11,16 @@ namespace {
 
 uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
 
+constexpr uint32_t kUtf8CodePage = 65001;
+
 bool CodePageFits(const TSetupLanguageEntry& entry, const TLanguageEnvironment& environment) {
-  return entry.CodePage() == 0 || entry.CodePage() == environment.AnsiCodePage();
+  const uint32_t codePage = entry.CodePage();
+  if (codePage == 0) return true;
+  const uint32_t ansiCodePage = environment.AnsiCodePage();
+  if (codePage == ansiCodePage) return true;
+  // A UTF-8 system is no language's own: its boxes show any code page the
+  // system converts.
+  return ansiCodePage == kUtf8CodePage && environment.IsValidCodePage(codePage);
 }
 
 template <class Predicate>
@@ -70,12 +78,20 @@ void ActivateLanguage(int32_t index) {
   LoadLoaderMessages(data.data(), data.size());
   ActiveLanguageIndex = index;
   ActiveLangId = LanguageEntries[size_t(index)].LangId();
+  LoaderMessagesCodePage = LanguageEntries[size_t(index)].CodePage();
 }
 
 bool IsRightToLeftLanguage(uint32_t langId) {
-  constexpr uint32_t kArabic = 0x01, kHebrew = 0x0D, kUrdu = 0x20, kPersian = 0x29;
+  // Primary languages: Arabic, Hebrew, Urdu, Persian, Yiddish, Sindhi,
+  // Syriac, Pashto, Divehi, Uyghur, Central Kurdish.
+  static constexpr uint16_t kRightToLeft[] = {0x01, 0x0D, 0x20, 0x29, 0x3D, 0x59, 0x5A, 0x63, 0x65, 0x80, 0x92};
+  // Sindhi of India (0x0459) is written in Devanagari, from left to right.
+  constexpr uint32_t kSindhiDevanagari = 0x0459;
+  if ((langId & 0xFFFF) == kSindhiDevanagari) return false;
   const uint32_t primary = langId & 0x3FF;
-  return primary == kArabic || primary == kHebrew || primary == kUrdu || primary == kPersian;
+  for (const uint16_t rightToLeft : kRightToLeft)
+    if (primary == rightToLeft) return true;
+  return false;
 }
 
 uint32_t ParseHexLanguageText(const std::string& text) {

@@ -21,9 +21,10 @@ using TLanguageEnumerator = std::function<bool(int32_t index, const TSetupLangua
 
 // The system facts the choice depends on; each is asked only when needed.
 struct TLanguageEnvironment {
-  std::function<uint32_t()> UILanguage;         // DetectUILanguage
-  std::function<uint32_t()> UserDefaultLangId;  // GetUserDefaultLangID
-  std::function<uint32_t()> AnsiCodePage;       // GetACP
+  std::function<uint32_t()> UILanguage;            // DetectUILanguage
+  std::function<uint32_t()> UserDefaultLangId;     // GetUserDefaultLangID
+  std::function<uint32_t()> AnsiCodePage;          // GetACP
+  std::function<bool(uint32_t)> IsValidCodePage;  // asked only where GetACP is 65001
 };
 
 // The entry of the loader's LanguageEntries.
@@ -37,7 +38,8 @@ bool SameLanguageName(const std::string& a, const std::string& b);
 // for the identifier that `detectMode` selects (0 UI language, 1 user
 // default, other: none), the first exact LangId match, then the first
 // primary-language match, each only for an entry whose CodePage is 0 or the
-// ANSI code page; else 0.
+// ANSI code page, or, where the ANSI code page is UTF-8 (65001), one that
+// the system can convert; else 0.
 int32_t ChooseLanguageEntry(const TLanguageEnumerator& enumerate, uint8_t detectMode, const std::string& name,
                             const TLanguageEnvironment& environment);
 
@@ -47,8 +49,9 @@ int32_t ChooseLanguageEntry(const TLanguageEnumerator& enumerate, uint8_t detect
 // index stays.
 void ActivateLanguage(int32_t index);
 
-// True for a language written right to left, by its primary language:
-// Arabic, Hebrew, Persian and Urdu.
+// True for a language written right to left, by its primary language
+// (Arabic, Hebrew, Persian, Urdu, Pashto, Sindhi, Uyghur, Syriac, Divehi,
+// Yiddish, Central Kurdish); Sindhi of India is written in Devanagari.
 bool IsRightToLeftLanguage(uint32_t langId);
 
 // A registry language text: one or more hex digits and nothing else, the

@@ -79,6 +79,34 @@ TEST(ChooseLanguageEntryTest, NameThenExactIdThenPrimaryLanguage) {
   EXPECT_EQ(ChooseLanguageEntry(EnumerateOver(none), 0, "en", english), 0);
 }
 
+// A UTF-8 system (65001) takes every code page it can convert; every other
+// system keeps to its own.
+TEST(ChooseLanguageEntryTest, CodePageRuleOnAUtf8System) {
+  const std::vector<TSetupLanguageEntry> entries = {
+      MakeEntry("en", 0x0409, 0),    MakeEntry("ja", 0x0411, 932),   MakeEntry("ru", 0x0419, 1251),
+      MakeEntry("ko", 0x0412, 949),  MakeEntry("el", 0x0408, 65001), MakeEntry("ru-MD", 0x0819, 1251),
+  };
+  struct TCase {
+    uint32_t UILanguage;
+    uint32_t CodePage;
+    int32_t Expected;
+  };
+  const TCase cases[] = {
+      {0x0411, 65001, 1}, {0x0419, 65001, 2}, {0x0819, 65001, 5},  // exact before primary
+      {0x0412, 65001, 0},                                          // 949 is not installed
+      {0x0408, 65001, 4},                                          // UTF-8 texts on a UTF-8 system
+      {0x0411, 932, 1},   {0x0411, 1252, 0},  {0x0419, 932, 0},    // elsewhere as ever
+      {0x0408, 1253, 0},  {0x0412, 949, 3},
+  };
+  for (const TCase& c : cases) {
+    const TLanguageEnvironment environment{[&] { return c.UILanguage; }, [] { return 0u; },
+                                           [&] { return c.CodePage; },
+                                           [](uint32_t codePage) { return codePage != 949; }};
+    EXPECT_EQ(ChooseLanguageEntry(EnumerateOver(entries), 0, "", environment), c.Expected)
+        << std::hex << c.UILanguage << std::dec << " on " << c.CodePage;
+  }
+}
+
 class ActivateLanguageTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -92,6 +120,7 @@ class ActivateLanguageTest : public testing::Test {
     ReleaseLanguageEntries();
     ActiveLanguageIndex = -1;
     ActiveLangId = 0;
+    LoaderMessagesCodePage = 0;
     ClearLoaderMessages();
   }
 };
@@ -105,6 +134,7 @@ TEST_F(ActivateLanguageTest, LoadsValidIndexesOnce) {
   ActivateLanguage(1);
   EXPECT_EQ(ActiveLanguageIndex, 1);
   EXPECT_EQ(ActiveLangId, 0x0411u);
+  EXPECT_EQ(LoaderMessagesCodePage, 932u);
   EXPECT_EQ(LoaderMessages[MsgErrorCaption], "ja");
 
   // The active index is not loaded again.
@@ -114,6 +144,7 @@ TEST_F(ActivateLanguageTest, LoadsValidIndexesOnce) {
 
   ActivateLanguage(0);
   EXPECT_EQ(ActiveLanguageIndex, 0);
+  EXPECT_EQ(LoaderMessagesCodePage, 0u);
   EXPECT_EQ(LoaderMessages[MsgErrorCaption], "en");
 }
 
@@ -127,6 +158,7 @@ TEST_F(ActivateLanguageTest, DamagedDataKeepsTheActiveLanguage) {
   }
   EXPECT_EQ(ActiveLanguageIndex, 0);
   EXPECT_EQ(ActiveLangId, 0x0409u);
+  EXPECT_EQ(LoaderMessagesCodePage, 0u);
   EXPECT_EQ(LoaderMessages[MsgErrorCaption], "en");
 }
 
@@ -148,6 +180,11 @@ TEST(IsRightToLeftLanguageTest, ByPrimaryLanguage) {
       {0x0401, true},  {0x0C01, true},  {0x3801, true},   // Arabic: Saudi Arabia, Egypt, U.A.E.
       {0x040D, true},  {0x0429, true},                    // Hebrew, Persian
       {0x0420, true},  {0x0820, true},                    // Urdu: Pakistan, India
+      {0x0463, true},  {0x0859, true},  {0x0480, true},   // Pashto, Sindhi (Arabic), Uyghur
+      {0x045A, true},  {0x0465, true},  {0x043D, true},   // Syriac, Divehi, Yiddish
+      {0x0492, true},                                     // Central Kurdish
+      {0x0459, false},                                    // Sindhi in Devanagari (India)
+      {0x0446, false}, {0x0464, false}, {0x0491, false},  // beside them: Punjabi, Filipino, Scottish Gaelic
       {0x0409, false}, {0x0411, false}, {0x041E, false},  // English, Japanese, Thai
       {0x0421, false}, {0x0428, false}, {0x042A, false},  // next to Urdu and Persian: Indonesian, Tajik, Vietnamese
       {0x040C, false}, {0x0000, false},                   // French (0x0C, next to Hebrew), none

@@ -40,7 +40,7 @@ uint32_t ActiveLanguageBoxFlags() {
 
 TLanguageEnvironment SystemLanguageEnvironment() {
   return {[] { return DetectUILanguage(); }, [] { return uint32_t(GetUserDefaultLangID()); },
-          [] { return uint32_t(GetACP()); }};
+          [] { return uint32_t(GetACP()); }, [](uint32_t codePage) { return IsValidCodePage(codePage) != FALSE; }};
 }
 
 void SelectStartupLanguage(const std::string& langOptionValue) {

@@ -2,9 +2,7 @@
 
 namespace vell {
 
-TLeadByteCodePage::TLeadByteCodePage(uint32_t number,
-                                     std::initializer_list<std::pair<uint8_t, uint8_t>> leadRanges)
-    : Number(number) {
+TLeadByteCodePage::TLeadByteCodePage(std::initializer_list<std::pair<uint8_t, uint8_t>> leadRanges) {
   for (const auto& range : leadRanges)
     for (unsigned b = range.first; b <= range.second; ++b) LeadBytes[b] = true;
 }
@@ -20,12 +18,12 @@ const char* TLeadByteCodePage::PreviousChar(const char* start, const char* posit
 }
 
 const TCodePage& SingleByteCodePage() {
-  static const TLeadByteCodePage codePage(1252, {});
+  static const TLeadByteCodePage codePage({});
   return codePage;
 }
 
 const TCodePage& CodePage932() {
-  static const TLeadByteCodePage codePage(932, {{0x81, 0x9F}, {0xE0, 0xFC}});
+  static const TLeadByteCodePage codePage({{0x81, 0x9F}, {0xE0, 0xFC}});
   return codePage;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The character structure of the ANSI code page that paths and texts are
-// written in. In a double-byte code page the second byte of a character may
-// have the value of a backslash, so every path routine steps by characters.
+// The character structure of the ANSI code page that paths are written in.
+// In a double-byte code page the second byte of a character may have the
+// value of a backslash, so every path routine steps by characters.
 
 #include <array>
 #include <cstddef>
@@ -21,31 +21,19 @@ class TCodePage {
   // `position` is a character of its own. (Not called CharPrev, a macro of
   // <windows.h>.)
   virtual const char* PreviousChar(const char* start, const char* position) const = 0;
-  // The UTF-16 code unit of the one character in `bytes` (a single byte, or
-  // a lead byte and its trail byte); 0 when the code page has none for them.
-  virtual char16_t ToUtf16(const char* bytes, size_t count) const = 0;
 };
 
-// The character `bytes` stand for in Windows code page `codePage` (0: the
-// system's ANSI code page), by the system's conversion on Windows and the
-// C library's elsewhere, where 0 is code page 1252; 0 for none.
-char16_t CodePageCharToUtf16(uint32_t codePage, const char* bytes, size_t count);
-
-// Windows code page `number`, its lead bytes given by a table.
+// A Windows code page whose lead bytes are given by a table.
 class TLeadByteCodePage : public TCodePage {
  public:
   // Inclusive ranges of lead bytes; none for a single-byte code page.
-  TLeadByteCodePage(uint32_t number, std::initializer_list<std::pair<uint8_t, uint8_t>> leadRanges);
+  explicit TLeadByteCodePage(std::initializer_list<std::pair<uint8_t, uint8_t>> leadRanges);
   bool IsLeadByte(uint8_t byte) const override { return LeadBytes[byte]; }
   // A trail byte may equal a lead byte, so the step back cannot look
   // backwards: it scans forward from the start.
   const char* PreviousChar(const char* start, const char* position) const override;
-  char16_t ToUtf16(const char* bytes, size_t count) const override {
-    return CodePageCharToUtf16(Number, bytes, count);
-  }
 
  private:
-  uint32_t Number;
   std::array<bool, 256> LeadBytes{};
 };
 

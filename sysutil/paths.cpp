@@ -80,35 +80,4 @@ std::string WithoutTrailingSeparators(const std::string& path, const TCodePage& 
   return n == path.size() ? path : path.substr(0, n);
 }
 
-namespace {
-
-// The full stops of other scripts, with the exclamation and question marks
-// that end a sentence as they do; a '.' after one would end it twice.
-constexpr char16_t kScriptFullStops[] = {
-    u'\u3002', u'\uFF61', u'\uFE12',  // ideographic full stop; half-width, vertical
-    u'\uFF0E', u'\uFE52',             // full-width and small full stop
-    u'\uFF01', u'\uFE57', u'\uFE15',  // full-width, small and vertical exclamation mark
-    u'\uFF1F', u'\uFE56', u'\uFE16',  // full-width, small and vertical question mark
-    u'\u061F', u'\u06D4',             // Arabic question mark and full stop
-    u'\u05C3',                        // Hebrew sof pasuq
-};
-
-bool IsScriptFullStop(char16_t c) {
-  for (const char16_t stop : kScriptFullStops)
-    if (c == stop) return true;
-  return false;
-}
-
-}  // namespace
-
-std::string AppendFullStop(const std::string& text, const TCodePage& codePage) {
-  if (text.empty()) return text;
-  const char* last = LastCharPtr(text, codePage);
-  if (uint8_t(*last) <= uint8_t('.')) return text;
-  // A full stop of another script is a character of the code page, not a
-  // byte value: its bytes may be a letter's elsewhere.
-  if (IsScriptFullStop(codePage.ToUtf16(last, size_t(text.data() + text.size() - last)))) return text;
-  return text + '.';
-}
-
 }  // namespace vell

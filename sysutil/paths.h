@@ -53,12 +53,6 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 std::string WithoutTrailingSeparators(const std::string& path,
                                       const TCodePage& codePage = AnsiCodePage());
 
-// `text` with a final period when the first byte of its last character is
-// above '.', so that letters, digits, '?' and ':' get one while '.', '!',
-// ')', quotes and blanks do not; nor does a full stop of another script
-// (。 ！ ？ ؟ and their kin), read as a character of `codePage`.
-std::string AppendFullStop(const std::string& text, const TCodePage& codePage = AnsiCodePage());
-
 #ifdef _WIN32
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 

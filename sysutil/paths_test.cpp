@@ -25,41 +25,6 @@ TEST(PathNames, DoubleByteCasesInTheCodePageTables) {
   }
 }
 
-// The same bytes end a sentence in one code page and not in another; in
-// 950 a full stop's trail byte is a Latin letter's.
-TEST(PathNames, FullStopsOfOtherScriptsInTheirCodePages) {
-  const TLeadByteCodePage cp936(936, {{0x81, 0xFE}}), cp949(949, {{0x81, 0xFE}}), cp950(950, {{0x81, 0xFE}});
-  const TLeadByteCodePage cp1252(1252, {}), cp1255(1255, {}), cp1256(1256, {});
-  struct TCase {
-    const TCodePage* CodePage;
-    const char* Text;
-    bool GetsPeriod;
-  };
-  const TCase cases[] = {
-      {&cp936, "\xCE\xC4\xA1\xA3", false},  // 文。
-      {&cp936, "\xA3\xA1", false},           // ！
-      {&cp936, "\xA3\xBF", false},           // ？
-      {&cp936, "\xA3\xAE", false},           // ．
-      {&cp936, "\xA9\x71", false},           // ﹒
-      {&cp936, "\xCE\xC4\xA1\xA2", true},   // 文、
-      {&cp936, "\xCE\xC4", true},            // 文
-      {&cp949, "\xC7\xD1\xA1\xA3", false},  // 한。
-      {&cp949, "\xC7\xD1", true},            // 한
-      {&cp950, "\xA4\xA4\xA1\x43", false},  // 中。
-      {&cp950, "\xA1\x4F", false},           // ﹒
-      {&cp950, "\xA4\xA4", true},            // 中
-      {&cp950, "A\x43", true},               // AC
-      {&cp1256, "\xC7\xBF", false},          // ا؟
-      {&cp1256, "\xC7", true},               // ا
-      {&cp1252, "\xBF", true},               // ¿
-      {&cp1255, "\xE0\xD3", false},          // א׃
-      {&cp1255, "\xE0", true},               // א
-  };
-  for (const TCase& c : cases)
-    EXPECT_EQ(AppendFullStop(c.Text, *c.CodePage), std::string(c.Text) + (c.GetsPeriod ? "." : ""))
-        << "\"" << c.Text << "\"";
-}
-
 TEST(PathNames, CharacterSteps) {
   const std::string path = "a\x95\\\x95";
   EXPECT_EQ(CharByteCount(path, 2, CodePage932()), 2u);

@@ -8,7 +8,7 @@
 
 namespace vell::testing {
 
-enum TPathOp { poWithTrailing, poWithout, poName, poTmpExtension, poRootLength, poFullStop };
+enum TPathOp { poWithTrailing, poWithout, poName, poTmpExtension, poRootLength };
 
 inline std::string ApplyPathOp(TPathOp op, const std::string& path, const TCodePage& codePage) {
   switch (op) {
@@ -17,7 +17,6 @@ inline std::string ApplyPathOp(TPathOp op, const std::string& path, const TCodeP
     case poName: return NamePart(path, codePage);
     case poTmpExtension: return ReplaceExtension(path, ".tmp", codePage);
     case poRootLength: return std::to_string(RootPartLength(path, codePage));
-    case poFullStop: return AppendFullStop(path, codePage);
   }
   return "?";
 }
@@ -66,14 +65,6 @@ inline const TAsciiCase kAsciiCases[] = {
     {poRootLength, "/dir", "1"},
     {poRootLength, "dir\\x", "0"},
     {poRootLength, "", "0"},
-    {poFullStop, "Access is denied", "Access is denied."},
-    {poFullStop, "Continue?", "Continue?."},
-    {poFullStop, "Error 5:", "Error 5:."},
-    {poFullStop, "Done.", "Done."},
-    {poFullStop, "Stop!", "Stop!"},
-    {poFullStop, "(x)", "(x)"},
-    {poFullStop, "Error 2: ", "Error 2: "},
-    {poFullStop, "", ""},
 };
 
 struct TDoubleByteCase {
@@ -100,19 +91,6 @@ inline const TDoubleByteCase kDoubleByteCases[] = {
     {poWithout, "x\x81\x81\\", "x\x81\x81", "x\x81\x81"},
     // A lead byte at the very end is a character of its own.
     {poWithTrailing, "a\x95", "a\x95\\", "a\x95\\"},
-    // A full stop is told by the character, not by its bytes: 。 ！ ？ ．
-    // and the half-width ｡ (one byte) in 932 are ‚B ‚I ‚H ‚D and ¡ in 1252.
-    // The letter あ, the ideographic comma 、, the ellipsis … and a lead
-    // byte alone at the end get a period in both.
-    {poFullStop, "\x82\xA0", "\x82\xA0.", "\x82\xA0."},
-    {poFullStop, "\x82\xA0\x81\x42", "\x82\xA0\x81\x42", "\x82\xA0\x81\x42."},
-    {poFullStop, "\x81\x49", "\x81\x49", "\x81\x49."},
-    {poFullStop, "\x81\x48", "\x81\x48", "\x81\x48."},
-    {poFullStop, "\x81\x44", "\x81\x44", "\x81\x44."},
-    {poFullStop, "\xB1\xA1", "\xB1\xA1", "\xB1\xA1."},
-    {poFullStop, "\x81\x41", "\x81\x41.", "\x81\x41."},
-    {poFullStop, "\x81\x63", "\x81\x63.", "\x81\x63."},
-    {poFullStop, "x\x81", "x\x81.", "x\x81."},
 };
 
 }  // namespace vell::testing

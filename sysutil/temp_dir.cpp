@@ -47,7 +47,7 @@ std::string FindFreeName(const std::string& directory, const std::string& extens
     if (++n >= kNameCount) n = 0;
     // Back at the start value: every other name is taken.
     if (n == start)
-      throw Exception(FormatLoaderMessage(MsgTooManyFilesInDir, WithoutTrailingSeparators(dir)));
+      throw Exception(FormatLoaderMessage(MsgTooManyFilesInDir, WithoutTrailingSeparators(dir)), toLanguage);
     WriteBase32Digits(n, digits);
     if (!exists(candidate)) return candidate;
   }

@@ -1,5 +1,6 @@
 #include "tests/e2e/box_watcher_win32.h"
 
+#include "base/text.h"
 #include "tests/e2e/box_style_hook_win32.h"
 
 namespace vell::testing {
@@ -25,10 +26,16 @@ BOOL CALLBACK CollectDialogs(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
+// Read as UTF-16, so that a box shows the test every character it holds,
+// whatever the ANSI code page.
+std::string Utf8Of(const wchar_t* text) {
+  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), wcslen(text));
+}
+
 std::string DialogItemText(HWND dialog, int id) {
-  char text[8192] = {};
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
+  wchar_t text[8192] = {};
+  GetDlgItemTextW(dialog, id, text, 8192);
+  return Utf8Of(text);
 }
 
 }  // namespace
@@ -53,9 +60,9 @@ void TBoxWatcher::Watch() {
     for (HWND dialog : search.Dialogs) {
       if (Answered.count(dialog) != 0) continue;
       TMessageBox box;
-      char caption[1024] = {};
-      GetWindowTextA(dialog, caption, sizeof caption);
-      box.Caption = caption;
+      wchar_t caption[1024] = {};
+      GetWindowTextW(dialog, caption, 1024);
+      box.Caption = Utf8Of(caption);
       box.Text = DialogItemText(dialog, kMessageBoxTextId);
       box.HasOk = GetDlgItem(dialog, IDOK) != nullptr;
       box.HasYes = GetDlgItem(dialog, IDYES) != nullptr;

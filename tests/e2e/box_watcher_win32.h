@@ -15,6 +15,7 @@
 namespace vell::testing {
 
 struct TMessageBox {
+  // In UTF-8.
   std::string Caption;
   std::string Text;
   bool HasOk = false;

@@ -43,8 +43,8 @@ TEST_F(LoaderFault, DiskFillsWhileTheEngineIsWritten) {
   };
   const TSystem systems[] = {
       {1252, "en", "", "."},
-      {932, "ja", "\x81\x42", ""},
-      {936, "zh-cn", "\xA1\xA3", ""},
+      {932, "ja", "\xE3\x80\x82", ""},     // 。
+      {936, "zh-cn", "\xE3\x80\x82", ""},
   };
   const TSystem* system = nullptr;
   for (const TSystem& s : systems) {
@@ -73,11 +73,11 @@ TEST_F(LoaderFault, DiskFillsWhileTheEngineIsWritten) {
   const std::string systemText = SystemErrorText(ERROR_WRITE_FAULT);
   const std::string end = system->SystemTextEnd;
   ASSERT_EQ(systemText.substr(systemText.size() - std::min(systemText.size(), end.size())), end) << systemText;
-  EXPECT_EQ(run.Boxes[0].Text, SubstituteArgs(shown.Texts[MsgWin32ErrorFormat],
-                                              {shown.Texts[MsgTempFileCreateFailed],
+  EXPECT_EQ(run.Boxes[0].Text, SubstituteArgs(ShownText(shown, MsgWin32ErrorFormat),
+                                              {ShownText(shown, MsgTempFileCreateFailed),
                                                std::to_string(ERROR_WRITE_FAULT), systemText}) +
                                    system->Added);
-  EXPECT_EQ(run.Boxes[0].Caption, shown.Texts[MsgErrorCaption]);
+  EXPECT_EQ(run.Boxes[0].Caption, ShownText(shown, MsgErrorCaption));
   EXPECT_EQ(run.Boxes[0].Note, "") << "the partial engine and its directory were gone before the box";
   EXPECT_TRUE(run.Report.empty());
   EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
@@ -157,8 +157,8 @@ TEST_F(LoaderFault, AFloodOfRequestsIsAnsweredWithoutGrowth) {
   EXPECT_EQ(run.ExitCode, 6u);
   ASSERT_EQ(run.Boxes.size(), 1u);
   const TLanguageText& de = ShippedLanguage("de");
-  EXPECT_EQ(run.Boxes[0].Text, de.Texts[MsgRestartFailed]);
-  EXPECT_EQ(run.Boxes[0].Caption, de.Texts[MsgErrorCaption]);
+  EXPECT_EQ(run.Boxes[0].Text, ShownText(de, MsgRestartFailed));
+  EXPECT_EQ(run.Boxes[0].Caption, ShownText(de, MsgErrorCaption));
   EXPECT_TRUE(run.TempBaseEntries.empty()) << run.TempBaseEntries[0];
 }
 

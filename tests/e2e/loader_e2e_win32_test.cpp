@@ -29,7 +29,7 @@ bool IsEngineFileIn(const std::string& path, const std::string& base) {
   return true;
 }
 
-std::string Text(const TLanguageText& language, int message) { return language.Texts[size_t(message)]; }
+std::string Text(const TLanguageText& language, int message) { return ShownText(language, message); }
 
 using LoaderRun = SetupTest;
 

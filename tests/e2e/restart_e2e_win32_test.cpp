@@ -64,7 +64,7 @@ bool SessionEndAsked(const TSessionWatcher& watcher, int ms) {
   return watcher.Queries() > 0;
 }
 
-std::string Text(const TLanguageText& language, int message) { return language.Texts[size_t(message)]; }
+std::string Text(const TLanguageText& language, int message) { return ShownText(language, message); }
 
 TSetupSpec NoPrompt() {
   TSetupSpec wanted;

@@ -7,9 +7,10 @@
 #include "base/loader_messages.h"
 #include "base/system_error.h"
 #include "container/crc32.h"
-#include "sysutil/paths.h"
+#include "base/text.h"
 #include "tests/e2e/box_style_hook_win32.h"
 #include "tests/support/stand_in_engine_win32.h"
+#include "toolkit/texts/ansi_encoding.h"
 #include "toolkit/writers/record_writer.h"
 
 namespace vell::testing {
@@ -106,6 +107,10 @@ const TLanguageText& ShippedLanguage(const std::string& name) {
   return it->second;
 }
 
+std::string ShownText(const TLanguageText& language, int message) {
+  return DecodeFromCodePage(language.CodePage, language.Texts[size_t(message)]);
+}
+
 TLanguageInput ShippedLanguageSpec(const std::string& name) { return MakeLanguageInput(ShippedLanguage(name)); }
 
 TBuiltSetup BuildTestSetup(const TSetupSpec& wanted) {
@@ -145,8 +150,8 @@ std::vector<std::string> ListTree(const std::wstring& dir) {
 }
 
 std::string Win32FailureText(const TLanguageText& texts, int failureMessage, uint32_t code) {
-  return AppendFullStop(SubstituteArgs(texts.Texts[MsgWin32ErrorFormat],
-                                       {texts.Texts[size_t(failureMessage)], std::to_string(int32_t(code)),
+  return AppendFullStop(SubstituteArgs(ShownText(texts, MsgWin32ErrorFormat),
+                                       {ShownText(texts, failureMessage), std::to_string(int32_t(code)),
                                         SystemErrorText(code)}));
 }
 

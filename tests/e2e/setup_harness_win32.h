@@ -22,6 +22,8 @@ namespace vell::testing {
 
 // The shipped language file `name` ("en", "de").
 const TLanguageText& ShippedLanguage(const std::string& name);
+// Message `message` of `language` as a box shows it, in UTF-8.
+std::string ShownText(const TLanguageText& language, int message);
 TLanguageInput ShippedLanguageSpec(const std::string& name);
 
 // What goes into a test setup. By default: the stand-in engine, the
@@ -92,7 +94,7 @@ std::vector<std::string> ListTree(const std::string& dir);
 std::vector<std::string> ListTree(const std::wstring& dir);
 
 // The error text for a failed Win32 call in the active texts `texts`,
-// as the loader shows it.
+// as the loader shows it, in UTF-8.
 std::string Win32FailureText(const TLanguageText& texts, int failureMessage, uint32_t code);
 
 }  // namespace vell::testing

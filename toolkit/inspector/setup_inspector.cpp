@@ -280,9 +280,8 @@ class TInspector {
       }
       l.TextsLoaded = true;
       l.Texts.assign(LoaderMessages.begin(), LoaderMessages.end());
-      l.Prompt = FormatLoaderMessage(MsgStartupPrompt, Header.InstallTitle());
-      // Decoded for the reader; the loader shows the bytes through the
-      // system's code page, which is the language's when detection picks it.
+      // In the language's code page, which the loader reads the title in too.
+      l.Prompt = SubstituteArgs(LoaderMessages[MsgStartupPrompt], {Header.InstallTitle()});
       const auto nonEmpty = std::count_if(l.Texts.begin(), l.Texts.end(), [](const std::string& t) { return !t.empty(); });
       Check(name, coPassed,
             std::to_string(l.Texts.size()) + " texts, " + std::to_string(nonEmpty) + " non-empty; prompt " +

@@ -2,32 +2,6 @@
 
 namespace vell {
 
-TUtf8Char DecodeUtf8At(std::string_view text, size_t pos) {
-  const auto byte = [&](size_t i) { return uint8_t(text[pos + i]); };
-  const uint8_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  size_t length;
-  uint32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000;
-  } else {
-    return {};
-  }
-  if (length > text.size() - pos) return {};
-  uint32_t c = lead & (0x7Fu >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {};
-    c = c << 6 | (byte(i) & 0x3Fu);
-  }
-  // Overlong forms, surrogates and values beyond Unicode are not text.
-  if (c < minimum || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
-  return {c, length};
-}
-
 bool IsValidUtf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const size_t length = DecodeUtf8At(text, pos).Length;
@@ -35,24 +9,6 @@ bool IsValidUtf8(std::string_view text) {
     pos += length;
   }
   return true;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
 }
 
 bool LooksLikeUtf16(std::string_view bytes) {

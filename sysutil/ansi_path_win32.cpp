@@ -72,11 +72,4 @@ std::wstring WideFromAnsi(const std::string& text) {
   wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], int(wide.size()))));
   return wide;
 }
-
-std::string AnsiDisplayText(const std::wstring& text) {
-  const UINT codePage = GetACP();
-  // Either way a default character stands where the code page has none.
-  return ToAnsi(codePage, TakesNoBestFitFlag(codePage) ? 0 : WC_NO_BEST_FIT_CHARS, text.data(), text.size());
-}
-
 }  // namespace vell

@@ -22,8 +22,5 @@ std::string AnsiPathOf(const std::wstring& path);
 
 // ANSI text (a path the loader made from exact pieces) in UTF-16.
 std::wstring WideFromAnsi(const std::string& text);
-// `text` in the ANSI code page to be read by the user, not opened: what
-// the code page lacks shows as '?', never as a look-alike.
-std::string AnsiDisplayText(const std::wstring& text);
 
 }  // namespace vell

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "sysutil/ansi_path_win32.h"
 #include "sysutil/command_line.h"
 
@@ -35,9 +36,11 @@ std::string OwnFileName(const std::wstring& moduleName, TShortPathStep shortPath
   }
   std::string path = AnsiPathOf(moduleName, shortPath);
   // The ANSI function would give a look-alike, which may name another
-  // file: better no setup than someone else's.
+  // file: better no setup than someone else's. The box shows the name
+  // whole, since it is shown through UTF-16.
   if (path.empty())
-    throw Exception("Setup cannot open its own file \"" + AnsiDisplayText(moduleName) +
+    throw Exception("Setup cannot open its own file \"" +
+                    Utf16ToUtf8(reinterpret_cast<const char16_t*>(moduleName.data()), moduleName.size()) +
                     "\", because its path holds characters that the system's code page lacks. Copy the file to a "
                     "folder with a plain name, such as C:\\Setup, and start it from there");
   return path;

@@ -22,9 +22,9 @@ TEST(CommandLine, ProcessArgumentsComeFromTheSystem) {
 
 // A name with no exact ANSI form, on a volume without 8.3 names or with a
 // failing short-name step, ends the loader with a text that names the
-// file, its missing characters as '?' (code page 1252: Д and ไ).
+// file whole (code page 1252 lacks Д and ไ).
 TEST(CommandLine, AnOwnFileNameWithoutAnExactFormIsRefused) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the text is written for code page 1252";
+  if (GetACP() != 1252) GTEST_SKIP() << "the path is written for code page 1252";
   const TShortPathStep steps[] = {[](const std::wstring& path) { return path; },
                                   [](const std::wstring&) { return std::wstring(); }};
   for (TShortPathStep step : steps) {
@@ -33,8 +33,9 @@ TEST(CommandLine, AnOwnFileNameWithoutAnExactFormIsRefused) {
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
       EXPECT_EQ(e.message(),
-                "Setup cannot open its own file \"C:\\Downloads\\??\\Example Setup.exe\", because its path holds "
-                "characters that the system's code page lacks. Copy the file to a folder with a plain name, such as "
+                "Setup cannot open its own file \"C:\\Downloads\\\xD0\x94\xE0\xB9\x84\\Example Setup.exe\", "
+                "because its path holds characters that the system's code page lacks. Copy the file to a folder "
+                "with a plain name, such as "
                 "C:\\Setup, and start it from there");
     }
   }

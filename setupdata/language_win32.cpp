@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/platform_win32.h"
+#include "base/system_function_win32.h"
 #include "setupdata/language.h"
 #include "setupdata/registry_win32.h"
 
@@ -21,8 +22,7 @@ std::string RegistryLocaleText(HKEY rootKey, const char* subKey, const char* val
 uint32_t DetectUILanguage() {
   using TGetUILanguage = LANGID(WINAPI*)();
   // Looked up by name: systems before Windows 2000 lack it.
-  const auto getUILanguage = reinterpret_cast<TGetUILanguage>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetUserDefaultUILanguage")));
+  const auto getUILanguage = reinterpret_cast<TGetUILanguage>(Kernel32Function("GetUserDefaultUILanguage"));
   if (getUILanguage) return getUILanguage();
   return RegistryUILanguage(IsNtPlatform());
 }

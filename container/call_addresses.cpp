@@ -30,19 +30,20 @@ int32_t NextOpcode(const uint8_t* buffer, int32_t i, int32_t end) {
 
 }  // namespace
 
-void ConvertCallAddresses(uint8_t* buffer, int32_t size, bool toAbsolute, uint32_t addressOffset) {
-  if (size < 5) return;
-  // An opcode in the last four bytes has no whole operand in the buffer.
-  const int32_t end = size - 4;
-  for (int32_t i = NextOpcode(buffer, 0, end); i < end; i = NextOpcode(buffer, i, end)) {
-    uint8_t* operand = buffer + i + 1;
+int32_t TCallAddressStream::Advance(int32_t available) {
+  // An opcode is converted once its four operand bytes are there, so one
+  // in the last four bytes of the buffer never is.
+  const int32_t end = available - 4;
+  int32_t i = NextOpcode(Buffer, Next, end);
+  for (; i < end; i = NextOpcode(Buffer, i, end)) {
+    uint8_t* operand = Buffer + i + 1;
     const uint8_t top = operand[3];
     if (top == 0x00 || top == 0xFF) {
-      const uint32_t next = (addressOffset + uint32_t(i) + 5) & 0xFFFFFF;
+      const uint32_t next = (AddressOffset + uint32_t(i) + 5) & 0xFFFFFF;
       uint32_t d = operand[0] | uint32_t(operand[1]) << 8 | uint32_t(operand[2]) << 16;
       // The top byte flips exactly when the relative displacement has bit
       // 23 set, so short backward and forward calls both store 0x00.
-      if (toAbsolute) {
+      if (ToAbsolute) {
         if (d & 0x800000) operand[3] = uint8_t(~top);
         d = (d + next) & 0xFFFFFF;
       } else {
@@ -56,6 +57,10 @@ void ConvertCallAddresses(uint8_t* buffer, int32_t size, bool toAbsolute, uint32
     // Operand bytes are never taken for opcodes.
     i += 5;
   }
+  // Bytes before i were either examined or converted as operands; from i
+  // on, a call not yet converted may still change them.
+  Next = i;
+  return available == Size ? Size : i;
 }
 
 }  // namespace vell

@@ -131,17 +131,17 @@ void TLZMA1SmallDecompressor::FillInput() {
 
 void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   if (count < 0) throw ECompressInternalError("lzmadecompsmall: negative count");
-  Begin(buffer, count, nullptr);
+  DecompressInto(buffer, count, nullptr);
 }
 
 void TLZMA1SmallDecompressor::DecompressLast(void* buffer, uint32_t count, TSettledOutput& settled) {
-  Begin(buffer, count, &settled);
+  DecompressInto(buffer, count, &settled);
   // A straight decode leaves no history in the work area to go on from.
   Failed = true;
   settled.Settled(count);
 }
 
-void TLZMA1SmallDecompressor::Begin(void* buffer, size_t count, TSettledOutput* settled) {
+void TLZMA1SmallDecompressor::DecompressInto(void* buffer, size_t count, TSettledOutput* settled) {
   // No call can go on from where a failed one left the decoder: a failed
   // first call, for one, leaves its position in the caller's buffer, past
   // the end of the dictionary.

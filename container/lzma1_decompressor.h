@@ -45,7 +45,7 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
  private:
   void ReadProperties();
   void FillInput();
-  void Begin(void* buffer, size_t count, TSettledOutput* settled);
+  void DecompressInto(void* buffer, size_t count, TSettledOutput* settled);
   void DecodeInto(uint8_t* out, size_t count, TSettledOutput* settled);
   void DecodeStraightInto(uint8_t* out, size_t count, TSettledOutput* settled);
   size_t DecodeUpTo(size_t limit);

@@ -1,7 +1,7 @@
 #pragma once
-// The LZMA decoder's working memory: one block taken straight from the
-// system, not from the general heap, and given back when its owner ends.
-// The decoder initialises what it reads.
+// A large block taken straight from the system, not from the general heap,
+// and given back when its owner ends: the LZMA decoder's working memory,
+// the extracted engine. Its owner initialises what it reads.
 
 #include <cstddef>
 #include <cstdint>

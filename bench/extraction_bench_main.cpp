@@ -133,8 +133,58 @@ int main(int argc, char** argv) {
                       }});
   variants.push_back({"whole pipeline", [&] {
                         vell::TMemoryFile file(block);
-                        const std::string decoded = vell::DecodeEngine(file, table);
-                        Check(decoded == engine, "the pipeline");
+                        const auto decoded = vell::DecodeEngine(file, table);
+                        Check(std::memcmp(decoded.data(), engine.data(), size) == 0, "the pipeline");
+                      }});
+
+  // Where the pipeline's time goes beyond decoding, for the record: each
+  // part alone.
+  variants.push_back({"  LzmaDec, fresh buffer", [&] {
+                        // The raw decoder's output pages are warm from the
+                        // previous round; the engine's never are.
+                        std::string fresh(size, '\0');
+                        SizeT outLen = size, inLen = rawSize;
+                        ELzmaStatus status;
+                        LzmaDecode(reinterpret_cast<Byte*>(&fresh[0]), &outLen, raw, &inLen,
+                                   reinterpret_cast<const Byte*>(stream.data()), LZMA_PROPS_SIZE, LZMA_FINISH_ANY,
+                                   &status, &kHeap);
+                        Check(out == stored && fresh.size() == size, "");
+                      }});
+  variants.push_back({"  LzmaDec via window", [&] {
+                        // Decoded into a 2 MiB window and copied out per
+                        // 64 KiB, as a decoder that keeps its own dictionary.
+                        CLzmaDec decoder;
+                        LzmaDec_Construct(&decoder);
+                        LzmaDec_Allocate(&decoder, reinterpret_cast<const Byte*>(stream.data()), LZMA_PROPS_SIZE,
+                                         &kHeap);
+                        LzmaDec_Init(&decoder);
+                        const Byte* in = raw;
+                        size_t inLeft = rawSize, done = 0;
+                        while (done < size) {
+                          if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
+                          const size_t start = decoder.dicPos;
+                          const size_t piece = std::min({size_t(65536), size - done, decoder.dicBufSize - start});
+                          SizeT inLen = inLeft;
+                          ELzmaStatus status;
+                          LzmaDec_DecodeToDic(&decoder, start + piece, in, &inLen, LZMA_FINISH_ANY, &status);
+                          in += inLen;
+                          inLeft -= inLen;
+                          std::memcpy(outBytes + done, decoder.dic + start, decoder.dicPos - start);
+                          done += decoder.dicPos - start;
+                        }
+                        LzmaDec_Free(&decoder, &kHeap);
+                        Check(out == stored, "");
+                      }});
+  variants.push_back({"  fresh buffer alone", [&] {
+                        std::string fresh(size, '\0');
+                        Check(out == stored && fresh.size() == size, "");
+                      }});
+  variants.push_back({"  chunk CRCs alone", [&] {
+                        uint32_t sum = 0;
+                        for (size_t at = vell::kBlockHeaderSize; at < block.size(); at += 4 + vell::kBlockChunkSize)
+                          sum ^= vell::Crc32Of(block.data() + at + 4,
+                                               std::min<size_t>(vell::kBlockChunkSize, block.size() - at - 4));
+                        Check(out == stored && sum != 1, "");
                       }});
 
   // The two passes over the whole engine, for the record (not decoding).

@@ -28,6 +28,20 @@ class TCompressedBlockReader {
   // Delivers exactly `count` content bytes or raises; the decompressor's
   // errors pass through unchanged.
   void Read(void* buffer, uint32_t count);
+  // Read for the last time: the content's bytes may take the buffer as
+  // their decoding window, and `settled` hears, in order, how much of the
+  // buffer is final (all `count` bytes at the end). Afterwards the reader
+  // can only be destroyed.
+  void ReadLast(void* buffer, uint32_t count, TSettledOutput& settled) {
+    if (Decompressor) {
+      Decompressor->DecompressLast(buffer, count, settled);
+      return;
+    }
+    // The builder stores no engine uncompressed; such a block is settled
+    // whole.
+    Read(buffer, count);
+    settled.Settled(count);
+  }
   // Copies up to `count` verified content bytes; fewer only at the end.
   // Also the decompressor's read callback.
   int32_t ReadStored(void* buffer, int32_t count);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -102,6 +103,57 @@ TEST(CallAddresses, SameAsTheByteByByteScanOnRandomBuffers) {
       Bytes expected = b;
       ReferenceConvert(expected.data(), int32_t(expected.size()), toAbsolute, offset);
       ASSERT_EQ(Convert(b, toAbsolute, offset), expected) << round << (toAbsolute ? " to absolute" : " to relative");
+    }
+  }
+}
+
+// Feeds `in` to a stream in pieces that end at `cuts` (ascending), then the
+// rest; after each piece, what the stream calls final must already be the
+// whole-buffer pass's bytes, and must not lag more than 4 bytes behind.
+::testing::AssertionResult StreamsLikeTheWholePass(const Bytes& in, const std::vector<int32_t>& cuts,
+                                                   bool toAbsolute, uint32_t offset) {
+  const Bytes expected = Convert(in, toAbsolute, offset);
+  Bytes b = in;
+  const int32_t size = int32_t(b.size());
+  TCallAddressStream stream(b.data(), size, toAbsolute, offset);
+  std::vector<int32_t> ends = cuts;
+  ends.push_back(size);
+  int32_t final = 0;
+  for (int32_t available : ends) {
+    const int32_t now = stream.Advance(available);
+    if (now < final || now > available || now < available - 4 || (available == size && now != size))
+      return ::testing::AssertionFailure() << "final " << now << " after " << available << " of " << size;
+    if (!std::equal(b.begin(), b.begin() + now, expected.begin()))
+      return ::testing::AssertionFailure() << "a byte before " << now << " still differs after " << available;
+    final = now;
+  }
+  if (b != expected) return ::testing::AssertionFailure() << "the result differs";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(CallAddressStream, SameAsTheWholeBufferPassHoweverThePiecesAreCut) {
+  std::mt19937 random(2718);
+  for (int round = 0; round < 300; ++round) {
+    Bytes b(round < 40 ? round : 5 + random() % 200);
+    const uint32_t density = 2 + random() % 12;
+    for (auto& x : b) {
+      const uint32_t r = random() % density;
+      x = r == 0 ? 0xE8 : r == 1 ? 0xE9 : r == 2 ? 0x00 : r == 3 ? 0xFF : uint8_t(random());
+    }
+    const uint32_t offset = random();
+    const int32_t size = int32_t(b.size());
+    for (bool toAbsolute : {false, true}) {
+      // A cut at every offset of every 5-byte call, from before its
+      // opcode to after its last operand byte.
+      for (int32_t call = 0; call < size; ++call) {
+        if (b[call] != 0xE8 && b[call] != 0xE9) continue;
+        for (int32_t at = call; at <= call + 5 && at <= size; ++at)
+          ASSERT_TRUE(StreamsLikeTheWholePass(b, {at}, toAbsolute, offset)) << round << " cut at " << at;
+      }
+      // Many pieces: empty ones, single bytes, and longer runs.
+      std::vector<int32_t> cuts;
+      for (int32_t at = 0; at < size; at += int32_t(random() % 9)) cuts.push_back(at);
+      ASSERT_TRUE(StreamsLikeTheWholePass(b, cuts, toAbsolute, offset)) << round << " in pieces";
     }
   }
 }

@@ -11,6 +11,17 @@ namespace vell {
 // down to 0, means the end of the block's content.
 using TReadCallback = std::function<int32_t(void* buffer, int32_t count)>;
 
+// Told, in order, how much of a last read's buffer is settled: those
+// leading bytes are final and nothing reads them back any more, so the
+// caller may change them while they are still in cache.
+class TSettledOutput {
+ public:
+  virtual void Settled(uint32_t end) = 0;
+
+ protected:
+  ~TSettledOutput() = default;
+};
+
 class TCustomDecompressor {
  public:
   explicit TCustomDecompressor(TReadCallback readCallback) : ReadCallback(std::move(readCallback)) {}
@@ -23,6 +34,10 @@ class TCustomDecompressor {
   virtual void Decompress(void* buffer, int32_t count) = 0;
   // The next Decompress begins a new stream with its own properties.
   virtual void Restart() = 0;
+  // Decompress for the stream's last read, which may then use the buffer
+  // as its own window; `settled` hears of the output as it becomes final,
+  // up to `count` at the end. Afterwards only Restart may follow.
+  virtual void DecompressLast(void* buffer, uint32_t count, TSettledOutput& settled) = 0;
 
  protected:
   TReadCallback ReadCallback;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/work_area.h"
 #include "container/file.h"
 #include "container/offset_table.h"
 
@@ -12,10 +13,12 @@ namespace vell {
 
 // Reads the engine block at the file's current position: decompresses
 // exactly table.EngineSize bytes, restores the call addresses and checks
-// the CRC-32 against table.EngineCRC32. Damaged block data and a CRC
-// mismatch raise the corruption error (RaiseDataCorrupt); a file error
-// while reading passes as EFileError, no memory as EOutOfMemory.
-std::string DecodeEngine(TCustomFile& sourceFile, const TLoaderOffsetTable& table);
+// the CRC-32 against table.EngineCRC32, and returns a block holding those
+// bytes (and one byte for an empty engine). Damaged
+// block data and a CRC mismatch raise the corruption error
+// (RaiseDataCorrupt); a file error while reading passes as EFileError, no
+// memory as EOutOfMemory.
+TWorkArea DecodeEngine(TCustomFile& sourceFile, const TLoaderOffsetTable& table);
 
 #ifdef _WIN32
 // Seeks `sourceFile` to the engine block, creates `destFileName` (empty,

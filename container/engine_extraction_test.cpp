@@ -65,7 +65,8 @@ EngineFile CompressedEngineFile(size_t size) {
 std::string Decode(const EngineFile& f) {
   TMemoryFile file(f.bytes);
   file.SeekTo32(f.table.EngineBlockOffset);
-  return DecodeEngine(file, f.table);
+  const auto engine = DecodeEngine(file, f.table);
+  return std::string(reinterpret_cast<const char*>(engine.data()), f.table.EngineSize);
 }
 
 std::string DecodeFailure(const EngineFile& f) {

@@ -15,7 +15,7 @@ void ExtractEngine(TCustomFile& sourceFile, const TLoaderOffsetTable& table,
     // clean-up, which knows its name already, also removes a file left
     // empty by a failure below.
     TFile dest(destFileName, dpCreateAlways, amWrite, smNone);
-    const std::string engine = DecodeEngine(sourceFile, table);
+    const auto engine = DecodeEngine(sourceFile, table);
     // Sizing first makes a full disk fail before any data is written.
     dest.SeekTo32(table.EngineSize);
     dest.TruncateAtPosition();

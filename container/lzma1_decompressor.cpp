@@ -29,6 +29,11 @@ namespace {
 constexpr size_t kDecoderExtraProbabilityBytes = 2 * (1984 - 1846);
 constexpr uint32_t kDecoderMinDictionary = 4096;
 
+// How much output a last read hands over at a time: small enough to be
+// still in the second-level cache, large enough that the decoder's calls
+// cost nothing.
+constexpr size_t kSettlePiece = 65536;
+
 // Hands LzmaDec the start of the work area as its probability array, and
 // records how much of it the array takes.
 struct TWorkAreaProbs {
@@ -126,6 +131,17 @@ void TLZMA1SmallDecompressor::FillInput() {
 
 void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   if (count < 0) throw ECompressInternalError("lzmadecompsmall: negative count");
+  DecompressInto(buffer, count, nullptr);
+}
+
+void TLZMA1SmallDecompressor::DecompressLast(void* buffer, uint32_t count, TSettledOutput& settled) {
+  DecompressInto(buffer, count, &settled);
+  // A straight decode leaves no history in the work area to go on from.
+  Failed = true;
+  settled.Settled(count);
+}
+
+void TLZMA1SmallDecompressor::DecompressInto(void* buffer, size_t count, TSettledOutput* settled) {
   // No call can go on from where a failed one left the decoder: a failed
   // first call, for one, leaves its position in the caller's buffer, past
   // the end of the dictionary, and failed properties leave the input in
@@ -135,7 +151,10 @@ void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
     if (!PropertiesRead) ReadProperties();
     if (count == 0) return;
     if (EndReached) RaiseDataError(6);
-    DecodeInto(static_cast<uint8_t*>(buffer), size_t(count));
+    auto* out = static_cast<uint8_t*>(buffer);
+    const CLzmaDec& decoder = Decoder(DecoderState);
+    if (decoder.processedPos == 0 && decoder.dicPos == 0) DecodeStraightInto(out, count, settled);
+    else DecodeInto(out, count, settled);
   } catch (...) {
     // After an end marker there is simply nothing more.
     Failed = !EndReached;
@@ -143,23 +162,22 @@ void TLZMA1SmallDecompressor::Decompress(void* buffer, int32_t count) {
   }
 }
 
-void TLZMA1SmallDecompressor::DecodeInto(uint8_t* out, size_t count) {
+void TLZMA1SmallDecompressor::DecodeInto(uint8_t* out, size_t count, TSettledOutput* settled) {
   CLzmaDec& decoder = Decoder(DecoderState);
-  if (decoder.processedPos == 0 && decoder.dicPos == 0) {
-    DecodeFirstIntoBuffer(out, count);
-    return;
-  }
-  size_t wanted = count;
-  while (wanted > 0) {
+  // Copied out piece by piece, so that the caller sees each one while it
+  // is still in cache.
+  const size_t piece = settled ? kSettlePiece : count;
+  for (size_t done = 0; done < count;) {
     // The dictionary is circular: decode up to its end at most, then
     // start again at its beginning.
     if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
     const size_t start = decoder.dicPos;
-    const size_t room = decoder.dicBufSize - start;
-    const size_t produced = DecodeUpTo(start + (wanted < room ? wanted : room));
-    std::memcpy(out, decoder.dic + start, produced);
-    out += produced;
-    wanted -= produced;
+    size_t wanted = count - done < piece ? count - done : piece;
+    if (wanted > decoder.dicBufSize - start) wanted = decoder.dicBufSize - start;
+    const size_t produced = DecodeUpTo(start + wanted);
+    std::memcpy(out + done, decoder.dic + start, produced);
+    done += wanted;
+    if (settled) settled->Settled(uint32_t(done));
   }
 }
 
@@ -169,20 +187,26 @@ void TLZMA1SmallDecompressor::DecodeInto(uint8_t* out, size_t count) {
 // the work area and copied. The distance checks do not depend on the
 // buffer (the decoder tests them against the bytes decoded so far and the
 // declared dictionary size). Afterwards the dictionary's worth of history
-// moves into the work area, where later calls continue.
-void TLZMA1SmallDecompressor::DecodeFirstIntoBuffer(uint8_t* out, size_t count) {
+// moves into the work area, where later calls continue; a last read needs
+// none, and leaves the work area's dictionary pages untouched.
+void TLZMA1SmallDecompressor::DecodeStraightInto(uint8_t* out, size_t count, TSettledOutput* settled) {
   CLzmaDec& decoder = Decoder(DecoderState);
   uint8_t* const dictionary = decoder.dic;
   const size_t dictionarySize = decoder.dicBufSize;
+  // A failure leaves the decoder on the caller's buffer: no later call
+  // decodes until Restart, whose new properties put it back on the work
+  // area.
   decoder.dic = out;
   decoder.dicBufSize = count;
-  try {
-    DecodeUpTo(count);
-  } catch (...) {
-    decoder.dic = dictionary;
-    decoder.dicBufSize = dictionarySize;
-    throw;
+  // No match reaches further back than the declared dictionary (at least
+  // 4096 bytes in the decoder's own terms).
+  const size_t reach = decoder.prop.dicSize;
+  const size_t piece = settled ? kSettlePiece : count;
+  for (size_t done = 0; done < count;) {
+    done += DecodeUpTo(count - done < piece ? count : done + piece);
+    if (settled && done > reach) settled->Settled(uint32_t(done - reach));
   }
+  if (settled) return;
   const size_t kept = count < dictionarySize ? count : dictionarySize;
   std::memcpy(dictionary, out + count - kept, kept);
   decoder.dic = dictionary;

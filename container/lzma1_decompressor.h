@@ -30,6 +30,10 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
   // that failed while reading the properties or decoding, every later
   // call raises error 5 until Restart.
   void Restart() override;
+  // The first read of a stream decodes straight into the buffer, and a
+  // byte is settled once it lies further back than the dictionary reaches.
+  // After it, every call raises error 5 until Restart.
+  void DecompressLast(void* buffer, uint32_t count, TSettledOutput& settled) override;
 
   // The current stream's work area by the size formula (0 before any
   // stream's properties were read).
@@ -41,8 +45,9 @@ class TLZMA1SmallDecompressor : public TCustomDecompressor {
  private:
   void ReadProperties();
   void FillInput();
-  void DecodeInto(uint8_t* out, size_t count);
-  void DecodeFirstIntoBuffer(uint8_t* out, size_t count);
+  void DecompressInto(void* buffer, size_t count, TSettledOutput* settled);
+  void DecodeInto(uint8_t* out, size_t count, TSettledOutput* settled);
+  void DecodeStraightInto(uint8_t* out, size_t count, TSettledOutput* settled);
   size_t DecodeUpTo(size_t limit);
 
   bool InputExhausted = false;

@@ -361,5 +361,113 @@ TEST(LZMA1SmallDecompressor, RestartBeginsANewStreamWithItsOwnProperties) {
   EXPECT_TRUE(out == contentB);
 }
 
+// Hears a last read's settled output and scrambles it at once, as the
+// engine's extraction rewrites its call addresses: a decoder that still
+// read a settled byte back would decode the rest wrongly. Records where
+// each report ended and whether the bytes were already final then.
+struct TScramblingOutput final : TSettledOutput {
+  std::string& Out;
+  const std::string& Expected;
+  std::vector<uint32_t> Ends;
+  std::string Fault;
+
+  TScramblingOutput(std::string& out, const std::string& expected) : Out(out), Expected(expected) {}
+
+  void Settled(uint32_t end) override {
+    const uint32_t from = Ends.empty() ? 0 : Ends.back();
+    if (end < from || end > Out.size()) {
+      Fault = "settled " + std::to_string(end) + " after " + std::to_string(from);
+      return;
+    }
+    if (Out.compare(from, end - from, Expected, from, end - from) != 0) Fault = "not final before " + std::to_string(end);
+    for (uint32_t i = from; i < end; ++i) Out[i] ^= 0x5A;
+    Ends.push_back(end);
+  }
+
+  std::string Unscrambled() const {
+    std::string s = Out;
+    for (uint32_t i = 0; i < (Ends.empty() ? 0 : Ends.back()); ++i) s[i] ^= 0x5A;
+    return s;
+  }
+};
+
+// A last read settles only what no later decoding reads back: straight
+// into the caller's buffer (the stream's first read) with dictionaries
+// smaller and larger than the content, through the work area's window
+// after a first read, and whole from a stored block. Big reads are
+// settled while they are decoded, not only at their end.
+TEST(LZMA1SmallDecompressor, ALastReadSettlesOnlyWhatNoLaterDecodingReads) {
+  struct Case {
+    const char* what;
+    uint32_t dictionarySize;  // 0: a stored block
+    uint32_t before;          // bytes read before the last read
+  } cases[] = {
+      {"straight, 4 KiB dictionary", 4096, 0},      {"straight, 64 KiB dictionary", 65536, 0},
+      {"straight, dictionary beyond the content", 1u << 20, 0},
+      {"through the window", 65536, 70000},        {"through the window after one byte", 4096, 1},
+      {"stored", 0, 0},                             {"stored after some bytes", 0, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Random bytes repeated at the dictionary's full length: every match
+    // reaches as far back as the stream allows.
+    std::string content;
+    while (content.size() < 400000) content += Pattern(c.dictionarySize ? c.dictionarySize : 4096);
+    content.resize(400000);
+    testdata::TLzma1Params params;
+    params.DictionarySize = c.dictionarySize;
+    TMemoryFile file(c.dictionarySize ? testdata::CompressedBlock(content, params) : testdata::StoredBlock(content));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    std::string first(c.before, '?');
+    reader.Read(&first[0], c.before);
+    EXPECT_EQ(first, content.substr(0, c.before));
+
+    const std::string expected = content.substr(c.before);
+    std::string out(expected.size(), '?');
+    TScramblingOutput settled(out, expected);
+    reader.ReadLast(&out[0], uint32_t(out.size()), settled);
+    EXPECT_EQ(settled.Fault, "");
+    ASSERT_FALSE(settled.Ends.empty());
+    EXPECT_EQ(settled.Ends.back(), out.size());
+    EXPECT_TRUE(settled.Unscrambled() == expected);
+    if (c.dictionarySize != 0 && c.dictionarySize < content.size()) {
+      EXPECT_GT(settled.Ends.size(), 4u);
+    }
+  }
+}
+
+// Damage shows in a last read as in any other, and no read can follow
+// one that decoded: its history went with the caller's buffer.
+TEST(LZMA1SmallDecompressor, ALastReadFailsAsAnyReadAndEndsTheStream) {
+  const std::string content = Text(200000, 6);
+  const std::string stream = testdata::Lzma1Stream(content);
+  std::string out(content.size() + 1, '?');
+  struct Case {
+    const char* what;
+    std::string stream;
+    size_t count;
+    std::string outcome;
+    std::string readAfter;  // empty: not checked
+  } cases[] = {
+      {"whole", stream, content.size(), "ok", CorruptMessage(5)},
+      {"nothing", stream, 0, "ok", CorruptMessage(5)},
+      {"past the end marker", stream, content.size() + 1, CorruptMessage(6), CorruptMessage(6)},
+      {"data that stops", stream.substr(0, stream.size() / 2), content.size(), CorruptMessage(5), CorruptMessage(5)},
+      {"short properties", stream.substr(0, 4), 0, CorruptMessage(1), ""},
+      {"dictionary too large", WithProperties(stream, 0x5D, kLZMA1MaxDictionarySize + 1), 1, CorruptMessage(7), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryFile file(testdata::BlockAround(c.stream, true));
+    TCompressedBlockReader reader(file, TLZMA1SmallDecompressorClass);
+    TScramblingOutput settled(out, content);
+    EXPECT_EQ(Outcome([&] { reader.ReadLast(&out[0], uint32_t(c.count), settled); }), c.outcome);
+    char byte;
+    if (!c.readAfter.empty()) {
+      EXPECT_EQ(Outcome([&] { reader.Read(&byte, 1); }), c.readAfter);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vell

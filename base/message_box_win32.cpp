@@ -4,19 +4,14 @@
 
 #include "base/platform_win32.h"
 #include "base/text.h"
+#include "base/text_win32.h"
 
 namespace vell {
 namespace {
 
 std::string ToAnsi(const std::string& utf8) {
   const std::u16string wide = Utf8ToUtf16(utf8);
-  if (wide.empty()) return {};
-  const auto* units = reinterpret_cast<const wchar_t*>(wide.data());
-  const int length = WideCharToMultiByte(CP_ACP, 0, units, int(wide.size()), nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string ansi(size_t(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, units, int(wide.size()), ansi.data(), length, nullptr, nullptr);
-  return ansi;
+  return WideToCodePage(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide.data()), wide.size());
 }
 
 }  // namespace

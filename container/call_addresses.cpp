@@ -65,12 +65,12 @@ int32_t TCallAddressStream::Advance(int32_t available) {
   // in the last four bytes of the buffer never is.
   const int32_t end = available - 4;
 #ifdef VELL_CALL_SCAN_SSE2
-  const auto next = HasSse2() ? &NextOpcodeSse2 : &NextOpcode;
+  const auto scan = HasSse2() ? &NextOpcodeSse2 : &NextOpcode;
 #else
-  const auto next = &NextOpcode;
+  const auto scan = &NextOpcode;
 #endif
-  int32_t i = next(Buffer, Next, end);
-  for (; i < end; i = next(Buffer, i, end)) {
+  int32_t i = scan(Buffer, Next, end);
+  for (; i < end; i = scan(Buffer, i, end)) {
     uint8_t* operand = Buffer + i + 1;
     const uint8_t top = operand[3];
     if (top == 0x00 || top == 0xFF) {

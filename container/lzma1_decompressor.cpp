@@ -176,7 +176,7 @@ void TLZMA1SmallDecompressor::DecodeInto(uint8_t* out, size_t count, TSettledOut
     if (wanted > decoder.dicBufSize - start) wanted = decoder.dicBufSize - start;
     const size_t produced = DecodeUpTo(start + wanted);
     std::memcpy(out + done, decoder.dic + start, produced);
-    done += wanted;
+    done += produced;
     if (settled) settled->Settled(uint32_t(done));
   }
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/text_win32.h"
 #include "sysutil/ansi_path_win32.h"
 
 namespace vell {
@@ -10,15 +11,6 @@ namespace {
 // makes the call fail there (Wine is laxer).
 bool TakesNoBestFitFlag(UINT codePage) { return codePage == CP_UTF8 || codePage == 54936; }
 
-std::string ToAnsi(UINT codePage, DWORD flags, const wchar_t* text, size_t length) {
-  if (length == 0) return std::string();
-  const int size = WideCharToMultiByte(codePage, flags, text, int(length), nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string ansi(size_t(size), '\0');
-  WideCharToMultiByte(codePage, flags, text, int(length), &ansi[0], size, nullptr, nullptr);
-  return ansi;
-}
-
 class TSystemAnsiPaths : public TAnsiPathSystem {
  public:
   explicit TSystemAnsiPaths(TShortPathStep shortPath) : ShortPathStep(shortPath) {}
@@ -27,15 +19,11 @@ class TSystemAnsiPaths : public TAnsiPathSystem {
     const UINT codePage = GetACP();
     // The round trip below catches what the flags would, stand-ins and
     // look-alikes alike; the flags only fail such text sooner.
-    ansi = ToAnsi(codePage, TakesNoBestFitFlag(codePage) ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text.data(),
-                  text.size());
+    ansi = WideToCodePage(codePage, TakesNoBestFitFlag(codePage) ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
+                          text.data(), text.size());
     if (ansi.empty()) return text.empty();
     // Exact only when the system reads the bytes back as the same text.
-    const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, ansi.data(), int(ansi.size()), nullptr, 0);
-    if (n != int(text.size())) return false;
-    std::wstring back(size_t(n), L'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, ansi.data(), int(ansi.size()), &back[0], n);
-    return back == text;
+    return CodePageToWide(codePage, MB_ERR_INVALID_CHARS, ansi) == text;
   }
 
   std::wstring ShortPath(const std::wstring& path) const override { return ShortPathStep(path); }
@@ -66,10 +54,6 @@ std::string AnsiPathOf(const std::wstring& path, TShortPathStep shortPath) {
 
 std::string AnsiPathOf(const std::wstring& path) { return AnsiPathOf(path, SystemShortPath); }
 
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  std::wstring wide(text.size(), L'\0');
-  wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], int(wide.size()))));
-  return wide;
-}
+std::wstring WideFromAnsi(const std::string& text) { return CodePageToWide(CP_ACP, 0, text); }
+
 }  // namespace vell

@@ -234,8 +234,11 @@ class TOlderPlatformFor {
 // and the system's texts take the ANSI path, and a language reads right
 // only on a system of its code page.
 TEST_F(SystemLanguage, OnTheOlderPlatformBoxesGoThroughTheAnsiCodePage) {
-  SetupPath = Dir / "setup9x.exe";
-  const TOlderPlatformFor olderPlatform("setup9x.exe");
+  // A name of this process's own: the sessions of this test run side by
+  // side in one prefix, and each removes its key when it ends.
+  const std::string name = "setup9x-" + std::to_string(GetCurrentProcessId()) + ".exe";
+  SetupPath = Dir / name;
+  const TOlderPlatformFor olderPlatform(name);
   const std::string bytes = BuildTestSetup(FourLanguages("Vell 1.0", 0)).Bytes;
   for (const char* file : {"ja", "ru"}) {
     const TSetupRun run = Run(bytes, std::string("/Lang=") + file, {IDNO});
